@@ -1,0 +1,58 @@
+// TComponent: an owned QObject with a validated Name and removal notifications.
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+enum TOperation { opInsert, opRemove };
+
+// Errors the caller must not ignore carry an English message, like the original's exceptions.
+class EToolkitError : public std::runtime_error {
+ public:
+  explicit EToolkitError(const QString& msg) : std::runtime_error(msg.toStdString()) {}
+  explicit EToolkitError(const char* msg) : std::runtime_error(msg) {}
+  QString Message() const { return QString::fromStdString(what()); }
+};
+
+class TComponent : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Name READ Name WRITE SetName)
+  Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+ public:
+  // The owner is the Qt parent: it frees its components with itself.
+  explicit TComponent(QObject* owner);
+  ~TComponent() override;
+
+  QObject* Owner() const { return parent(); }
+  QString Name() const { return objectName(); }
+  // Valid identifier, unique among the owner's components regardless of case; otherwise EToolkitError.
+  void SetName(const QString& name);
+  int Tag() const { return fTag; }
+  void SetTag(int t) { fTag = t; }
+
+  // Ask this component to tell `other` (through other->Notification) before it dies.
+  void FreeNotification(TComponent* other);
+  void RemoveFreeNotification(TComponent* other);
+  virtual void Notification(TComponent* component, TOperation op);
+
+  // The children of `owner` that are components, in creation order.
+  static QList<TComponent*> ComponentsOf(QObject* owner);
+  // Whether some child of `owner` other than `except` bears `name` (case ignored).
+  static bool NameTaken(QObject* owner, const QString& name, const QObject* except = nullptr);
+  static bool IsValidIdent(const QString& name);
+
+  bool IsDestroying() const { return fDestroying; }
+
+ protected:
+  // Sends the removal notifications once. Destructors of classes whose state the
+  // receivers may still touch call it first thing, while that state is alive.
+  void Destroying();
+
+ private:
+  int fTag = 0;
+  bool fDestroying = false;
+  QList<QPointer<TComponent>> fFreeNotifies;
+};

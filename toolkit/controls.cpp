@@ -1,0 +1,338 @@
+#include "controls.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+// ---- TControl ----
+
+TControl::TControl(QObject* owner) : TComponent(owner) {
+  connect(&fFont, &TFont::changed, this, [this] {
+    if (!fSettingParentFont) fParentFont = false;
+    FontChanged();
+  });
+}
+
+TControl::~TControl() {
+  Destroying();
+  if (fParent) fParent->Remove(this);
+}
+
+void TControl::SetParent(TControlHost* host) {
+  if (host == fParent) return;
+  if (fParent) {
+    Invalidate();
+    fParent->Remove(this);
+  }
+  fParent = host;
+  if (host) {
+    host->Insert(this);
+    if (fParentFont) {
+      fSettingParentFont = true;
+      fFont.Assign(host->HostFont());
+      fSettingParentFont = false;
+    }
+    Invalidate();
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  if (left == fLeft && top == fTop && width == fWidth && height == fHeight) return;
+  TRect old = BoundsRect();
+  fLeft = left; fTop = top; fWidth = width; fHeight = height;
+  if (fParent) fParent->ControlBoundsChanged(this, old);
+  Resize();
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == fVisible) return;
+  Invalidate();
+  fVisible = v;
+  Invalidate();
+}
+
+void TControl::Invalidate() {
+  if (fParent) fParent->update(BoundsRect().toQRect());
+}
+
+void TControl::Paint() {}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+bool TControl::HitTest(int, int) { return true; }
+
+void TControl::SetCursor(TCursor c) {
+  if (c == fCursor) return;
+  fCursor = c;
+  if (fParent) fParent->ControlCursorChanged(this);
+}
+
+void TControl::SetFont(const TFont* f) {
+  fFont.Assign(f);
+  fParentFont = false;
+}
+
+void TControl::SetParentFont(bool v) {
+  if (v == fParentFont) return;
+  fParentFont = v;
+  if (v && fParent) {
+    fSettingParentFont = true;
+    fFont.Assign(fParent->HostFont());
+    fSettingParentFont = false;
+  }
+}
+
+void TControl::FontChanged() { Invalidate(); }
+
+void TControl::SetColorValue(TColor c) {
+  if (c == fColor) return;
+  fColor = c;
+  Invalidate();
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  TPoint q(p.X + fLeft, p.Y + fTop);
+  return fParent ? fParent->ClientToScreen(q) : q;
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  TPoint q = fParent ? fParent->ScreenToClient(p) : p;
+  return TPoint(q.X - fLeft, q.Y - fTop);
+}
+
+void TControl::BringToFront() {
+  if (fParent) fParent->SetChildIndex(this, fParent->ControlCount() - 1);
+}
+void TControl::SendToBack() {
+  if (fParent) fParent->SetChildIndex(this, 0);
+}
+
+// ---- TControlHost ----
+
+TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(&fFont, &TFont::changed, this, [this] {
+    for (TControl* c : fControls)
+      if (c->fParentFont) {
+        c->fSettingParentFont = true;
+        c->fFont.Assign(&fFont);
+        c->fSettingParentFont = false;
+      }
+  });
+}
+
+TControlHost::~TControlHost() {
+  for (TControl* c : fControls) c->fParent = nullptr;
+  fControls.clear();
+}
+
+void TControlHost::Insert(TControl* c) {
+  if (!fControls.contains(c)) fControls.append(c);
+  UpdateScrollExtent();
+}
+
+void TControlHost::Remove(TControl* c) {
+  fControls.removeAll(c);
+  if (fCapture == c) fCapture = nullptr;
+  if (fMouseControl == c) fMouseControl = nullptr;
+  update(c->BoundsRect().toQRect());
+}
+
+void TControlHost::SetChildIndex(TControl* c, int index) {
+  int cur = IndexOf(c);
+  if (cur < 0) return;
+  index = std::clamp(index, 0, ControlCount() - 1);
+  if (index == cur) return;
+  fControls.move(cur, index);
+  c->Invalidate();
+}
+
+void TControlHost::SetColor(TColor c) {
+  fColor = c;
+  update();
+}
+
+TPoint TControlHost::ClientToScreen(TPoint p) const { return TPoint::fromQPoint(mapToGlobal(QPoint(p.X, p.Y))); }
+TPoint TControlHost::ScreenToClient(TPoint p) const { return TPoint::fromQPoint(mapFromGlobal(QPoint(p.X, p.Y))); }
+
+TControl* TControlHost::ControlAtPos(TPoint p) const {
+  for (int i = ControlCount() - 1; i >= 0; --i) {
+    TControl* c = fControls[i];
+    if (!c->Visible() || !c->BoundsRect().Contains(p)) continue;
+    if (c->HitTest(p.X - c->Left(), p.Y - c->Top())) return c;
+  }
+  return nullptr;
+}
+
+void TControlHost::UpdateScrollExtent() {
+  int w = 0, h = 0;
+  for (TControl* c : fControls) {
+    if (!c->Visible()) continue;
+    w = std::max(w, c->Left() + c->Width());
+    h = std::max(h, c->Top() + c->Height());
+  }
+  QSize want(w, h);
+  if (minimumSize() != want) setMinimumSize(want);
+}
+
+void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
+  update(old.toQRect());
+  update(c->BoundsRect().toQRect());
+  UpdateScrollExtent();
+  if (OnControlBoundsChanged) OnControlBoundsChanged(c);
+}
+
+void TControlHost::ControlCursorChanged(TControl* c) {
+  if (fMouseControl == c || (fCaptureActive && fCapture == c)) setCursor(ToQtCursor(c->Cursor()));
+}
+
+void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
+  for (int i = 0; i < fControls.size(); ++i) {
+    TControl* c = fControls[i];
+    QRect r = c->BoundsRect().toQRect();
+    if (!c->Visible() || r.isEmpty() || !r.intersects(clip)) continue;
+    p->save();
+    p->translate(c->Left(), c->Top());
+    p->setClipRect(QRect(0, 0, c->Width(), c->Height()).intersected(clip.translated(-c->Left(), -c->Top())));
+    TCanvas canvas(p);
+    canvas.Font()->Assign(c->Font());
+    c->fPaintCanvas = &canvas;
+    try {
+      c->Paint();
+    } catch (...) {
+      c->fPaintCanvas = nullptr;
+      p->restore();
+      throw;
+    }
+    c->fPaintCanvas = nullptr;
+    p->restore();
+  }
+}
+
+void TControlHost::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  p.fillRect(e->rect(), ToQColor(fColor));
+  try {
+    PaintControls(&p, e->rect());
+  } catch (const std::exception& ex) {
+    qWarning("paint failed: %s", ex.what());
+  }
+}
+
+TMouseButton ToMouseButton(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+TShiftState ToShiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+Qt::CursorShape ToQtCursor(TCursor c) {
+  switch (c) {
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crNo: case crNoDrop: return Qt::ForbiddenCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crNone: return Qt::BlankCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+static TPoint EventPos(QMouseEvent* e) { return TPoint::fromQPoint(e->position().toPoint()); }
+
+void TControlHost::DeliverPress(QMouseEvent* e, bool dbl) {
+  TPoint p = EventPos(e);
+  TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
+  if (dbl) shift |= ssDouble;
+  // While a button is held, everything goes to what took the first press.
+  if (!fCaptureActive) {
+    fCaptureActive = true;
+    fCapture = ControlAtPos(p);
+  }
+  QPointer<TControl> target = fCapture;
+  // The double click reaches the control before the press of the second click.
+  if (target) {
+    if (dbl) target->DblClick();
+    if (target) target->MouseDown(ToMouseButton(e->button()), shift, p.X - target->Left(), p.Y - target->Top());
+  } else {
+    if (dbl && OnDblClick) OnDblClick(this);
+    if (OnMouseDown) OnMouseDown(this, ToMouseButton(e->button()), shift, p.X, p.Y);
+  }
+}
+
+void TControlHost::mousePressEvent(QMouseEvent* e) { DeliverPress(e, false); }
+void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) { DeliverPress(e, true); }
+
+void TControlHost::mouseMoveEvent(QMouseEvent* e) {
+  TPoint p = EventPos(e);
+  TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
+  QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
+  if (!fCaptureActive && target != fMouseControl) {
+    fMouseControl = target;
+    setCursor(ToQtCursor(target ? target->Cursor() : crDefault));
+  }
+  if (target)
+    target->MouseMove(shift, p.X - target->Left(), p.Y - target->Top());
+  else if (OnMouseMove)
+    OnMouseMove(this, shift, p.X, p.Y);
+}
+
+void TControlHost::mouseReleaseEvent(QMouseEvent* e) {
+  TPoint p = EventPos(e);
+  TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
+  QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
+  if (e->buttons() == Qt::NoButton) {
+    fCaptureActive = false;
+    fCapture = nullptr;
+  }
+  if (target) {
+    target->MouseUp(ToMouseButton(e->button()), shift, p.X - target->Left(), p.Y - target->Top());
+    if (target && e->button() == Qt::LeftButton && target->BoundsRect().Contains(p)) target->Click();
+  } else if (OnMouseUp) {
+    OnMouseUp(this, ToMouseButton(e->button()), shift, p.X, p.Y);
+  }
+}
+
+void TControlHost::leaveEvent(QEvent*) {
+  if (!fCaptureActive) fMouseControl = nullptr;
+}

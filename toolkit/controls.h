@@ -1,0 +1,209 @@
+// TControl, a light control without a window of its own, and TControlHost, the
+// widget that holds such controls in z-order, paints them and routes the mouse.
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "component.h"
+#include "graphics.h"
+
+class TControlHost;
+class TControl;
+
+using TNotifyEvent = std::function<void(QObject* sender)>;
+using TMouseEvent = std::function<void(QObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(QObject* sender, TShiftState shift, int x, int y)>;
+
+// The four margins a control keeps when aligned with margins.
+class TMargins : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int Left MEMBER Left)
+  Q_PROPERTY(int Top MEMBER Top)
+  Q_PROPERTY(int Right MEMBER Right)
+  Q_PROPERTY(int Bottom MEMBER Bottom)
+ public:
+  explicit TMargins(QObject* parent = nullptr) : QObject(parent) {}
+  int Left = 3, Top = 3, Right = 3, Bottom = 3;
+};
+
+class TControl : public TComponent {
+  Q_OBJECT
+  Q_PROPERTY(bool AlignWithMargins READ AlignWithMargins WRITE SetAlignWithMargins)
+  Q_PROPERTY(int Left READ Left WRITE SetLeft)
+  Q_PROPERTY(int Top READ Top WRITE SetTop)
+  Q_PROPERTY(int Width READ Width WRITE SetWidth)
+  Q_PROPERTY(int Height READ Height WRITE SetHeight)
+  Q_PROPERTY(vcl::TCursor Cursor READ Cursor WRITE SetCursor)
+  Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+  Q_PROPERTY(vcl::THelpType HelpType READ HelpType WRITE SetHelpType)
+  Q_PROPERTY(QString HelpKeyword READ HelpKeyword WRITE SetHelpKeyword)
+  Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
+  Q_PROPERTY(TMargins* Margins READ Margins)
+  Q_PROPERTY(QObject* CustomHint READ CustomHint WRITE SetCustomHint)
+  Q_PROPERTY(bool ParentCustomHint READ ParentCustomHint WRITE SetParentCustomHint)
+ public:
+  explicit TControl(QObject* owner);
+  ~TControl() override;
+
+  TControlHost* Parent() const { return fParent; }
+  virtual void SetParent(TControlHost* host);
+
+  int Left() const { return fLeft; }
+  int Top() const { return fTop; }
+  int Width() const { return fWidth; }
+  int Height() const { return fHeight; }
+  void SetLeft(int v) { SetBounds(v, fTop, fWidth, fHeight); }
+  void SetTop(int v) { SetBounds(fLeft, v, fWidth, fHeight); }
+  void SetWidth(int v) { SetBounds(fLeft, fTop, v, fHeight); }
+  void SetHeight(int v) { SetBounds(fLeft, fTop, fWidth, v); }
+  TRect BoundsRect() const { return TRect(fLeft, fTop, fLeft + fWidth, fTop + fHeight); }
+  TRect ClientRect() const { return TRect(0, 0, fWidth, fHeight); }
+  // Changes the bounds; when anything changed, the control is repainted and Resize follows
+  // (a pure move included).
+  virtual void SetBounds(int left, int top, int width, int height);
+  virtual void Resize();
+
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool v);
+  void Invalidate();
+  // Painting, in client coordinates, on the host's canvas. Canvas() is valid only while painting.
+  virtual void Paint();
+  TCanvas* Canvas() const { return fPaintCanvas; }
+
+  // The mouse, in client coordinates. The base versions call the On... hooks.
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void DblClick();
+  virtual void Click();
+  // Whether the client point belongs to the control; controls answering no let the
+  // mouse through to what lies beneath.
+  virtual bool HitTest(int x, int y);
+
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TNotifyEvent OnResize;
+
+  TCursor Cursor() const { return fCursor; }
+  void SetCursor(TCursor c);
+
+  TFont* Font() { return &fFont; }
+  // Copies the font and clears ParentFont, as setting a control's font does.
+  void SetFont(const TFont* f);
+  bool ParentFont() const { return fParentFont; }
+  void SetParentFont(bool v);
+  // Called after every change of Font.
+  virtual void FontChanged();
+
+  TColor Color() const { return fColor; }
+  void SetColorValue(TColor c);
+
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  TPoint ClientToParent(TPoint p) const { return TPoint(p.X + fLeft, p.Y + fTop); }
+
+  bool AlignWithMargins() const { return fAlignWithMargins; }
+  void SetAlignWithMargins(bool v) { fAlignWithMargins = v; }
+  QString Hint() const { return fHint; }
+  void SetHint(const QString& v) { fHint = v; }
+  THelpType HelpType() const { return fHelpType; }
+  void SetHelpType(THelpType v) { fHelpType = v; }
+  QString HelpKeyword() const { return fHelpKeyword; }
+  void SetHelpKeyword(const QString& v) { fHelpKeyword = v; }
+  int HelpContext() const { return fHelpContext; }
+  void SetHelpContext(int v) { fHelpContext = v; }
+  TMargins* Margins() { return &fMargins; }
+  QObject* CustomHint() const { return fCustomHint; }
+  void SetCustomHint(QObject* v) { fCustomHint = v; }
+  bool ParentCustomHint() const { return fParentCustomHint; }
+  void SetParentCustomHint(bool v) { fParentCustomHint = v; }
+
+  void BringToFront();
+  void SendToBack();
+
+ private:
+  friend class TControlHost;
+  TControlHost* fParent = nullptr;
+  int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
+  bool fVisible = true;
+  TCursor fCursor = crDefault;
+  TFont fFont;
+  bool fParentFont = true;
+  bool fSettingParentFont = false;
+  TColor fColor = clBtnFace;
+  bool fAlignWithMargins = false;
+  QString fHint;
+  THelpType fHelpType = htContext;
+  QString fHelpKeyword;
+  int fHelpContext = 0;
+  TMargins fMargins;
+  QPointer<QObject> fCustomHint;
+  bool fParentCustomHint = true;
+  TCanvas* fPaintCanvas = nullptr;
+};
+
+class TControlHost : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TControlHost(QWidget* parent = nullptr);
+  ~TControlHost() override;
+
+  // The child controls, bottom first: their order is the z-order.
+  const QList<TControl*>& Controls() const { return fControls; }
+  int ControlCount() const { return static_cast<int>(fControls.size()); }
+  TControl* Control(int i) const { return fControls.at(i); }
+  int IndexOf(const TControl* c) const { return static_cast<int>(fControls.indexOf(const_cast<TControl*>(c))); }
+  void SetChildIndex(TControl* c, int index);
+
+  TFont* HostFont() { return &fFont; }
+  TColor Color() const { return fColor; }
+  void SetColor(TColor c);
+
+  // Mouse events on the bare surface (no control took them), in host coordinates.
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TNotifyEvent OnDblClick;
+  // Called after a control changed its bounds (the editor keeps its scroll extent with it).
+  std::function<void(TControl*)> OnControlBoundsChanged;
+
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  // The topmost visible control at the point whose hit test says yes.
+  TControl* ControlAtPos(TPoint p) const;
+  TControl* CaptureControl() const { return fCaptureActive ? fCapture.data() : nullptr; }
+  // Grows the widget's minimum size to cover every control, so a scroll area scrolls to them.
+  void UpdateScrollExtent();
+  // Paints every control into the painter, the way the host paints itself.
+  void PaintControls(QPainter* p, const QRect& clip);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  friend class TControl;
+  void Insert(TControl* c);
+  void Remove(TControl* c);
+  void ControlCursorChanged(TControl* c);
+  void ControlBoundsChanged(TControl* c, const TRect& old);
+  void DeliverPress(QMouseEvent* e, bool dbl);
+  QList<TControl*> fControls;
+  TFont fFont;
+  TColor fColor = clBtnFace;
+  QPointer<TControl> fCapture;
+  QPointer<TControl> fMouseControl;
+  bool fCaptureActive = false;
+};
+
+TMouseButton ToMouseButton(Qt::MouseButton b);
+TShiftState ToShiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+Qt::CursorShape ToQtCursor(TCursor c);

@@ -1,0 +1,17 @@
+#include "fonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+bool RegisterBundledFonts() {
+  static bool done = false;
+  static bool haveTahoma = false;
+  if (done) return haveTahoma;
+  done = true;
+  // fontconfig does not look in wine's folder, so without this "Tahoma" would silently
+  // become another face and every text metric would change.
+  for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+    if (QFile::exists(QString::fromLatin1(path))) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+  haveTahoma = QFontDatabase::families().contains(QStringLiteral("Tahoma"));
+  return haveTahoma;
+}

@@ -1,0 +1,427 @@
+#include "graphics.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+// MulDiv of the desktop API: a * b / c rounded, halves away from zero.
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  double v = static_cast<double>(a) * b / c;
+  return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
+}  // namespace
+
+// ---- TPen / TBrush / TFont ----
+
+void TPen::SetColor(TColor c) { if (fColor != c) { fColor = c; emit changed(); } }
+void TPen::SetStyle(TPenStyle s) { if (fStyle != s) { fStyle = s; emit changed(); } }
+void TPen::SetWidth(int w) {
+  if (w < 0) w = 0;
+  if (fWidth != w) { fWidth = w; emit changed(); }
+}
+void TPen::Assign(const TPen* o) {
+  if (!o || o == this) return;
+  if (fColor == o->fColor && fStyle == o->fStyle && fWidth == o->fWidth) return;
+  fColor = o->fColor; fStyle = o->fStyle; fWidth = o->fWidth;
+  emit changed();
+}
+
+void TBrush::SetColor(TColor c) { if (fColor != c) { fColor = c; emit changed(); } }
+void TBrush::SetStyle(TBrushStyle s) { if (fStyle != s) { fStyle = s; emit changed(); } }
+void TBrush::Assign(const TBrush* o) {
+  if (!o || o == this) return;
+  if (fColor == o->fColor && fStyle == o->fStyle) return;
+  fColor = o->fColor; fStyle = o->fStyle;
+  emit changed();
+}
+
+void TFont::Changed() { fCache.reset(); emit changed(); }
+void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(); } }
+void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }
+void TFont::SetHeight(int h) { if (fHeight != h) { fHeight = h; Changed(); } }
+void TFont::SetName(const QString& n) { if (fName != n) { fName = n; Changed(); } }
+void TFont::SetOrientation(int o) { if (fOrientation != o) { fOrientation = o; Changed(); } }
+int TFont::Size() const { return -MulDiv(fHeight, 72, PixelsPerInch); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
+void TFont::SetStyle(TFontStyles s) { if (fStyle != s) { fStyle = s; Changed(); } }
+bool TFont::SameAs(const TFont* o) const {
+  return o && fCharset == o->fCharset && fColor == o->fColor && fHeight == o->fHeight && fName == o->fName &&
+         fOrientation == o->fOrientation && fStyle == o->fStyle;
+}
+void TFont::Assign(const TFont* o) {
+  if (!o || o == this || SameAs(o)) return;
+  fCharset = o->fCharset; fColor = o->fColor; fHeight = o->fHeight; fName = o->fName;
+  fOrientation = o->fOrientation; fStyle = o->fStyle;
+  Changed();
+}
+const QFont& TFont::ToQFont() const {
+  if (!fCache) {
+    auto f = std::make_unique<QFont>(fName);
+    f->setPixelSize(std::max(1, std::abs(fHeight)));
+    f->setBold(fStyle.testFlag(fsBold));
+    f->setItalic(fStyle.testFlag(fsItalic));
+    f->setUnderline(fStyle.testFlag(fsUnderline));
+    f->setStrikeOut(fStyle.testFlag(fsStrikeOut));
+    f->setKerning(false);
+    f->setStyleStrategy(QFont::NoAntialias);
+    f->setHintingPreference(QFont::PreferFullHinting);
+    fCache = std::move(f);
+  }
+  return *fCache;
+}
+
+// ---- TCanvas ----
+
+TCanvas::TCanvas() = default;
+TCanvas::TCanvas(QPainter* borrowed) : fPainter(borrowed) {}
+TCanvas::TCanvas(QPaintDevice* device) : fDevice(device) {}
+TCanvas::~TCanvas() { Release(); }
+
+void TCanvas::Release() {
+  if (fOwnPainter) {
+    fOwnPainter->end();
+    fOwnPainter.reset();
+    fPainter = nullptr;
+  }
+}
+
+QPainter* TCanvas::Painter() {
+  if (!fPainter && fDevice) {
+    fOwnPainter = std::make_unique<QPainter>(fDevice);
+    fOwnPainter->setRenderHint(QPainter::Antialiasing, false);
+    fOwnPainter->setRenderHint(QPainter::TextAntialiasing, false);
+    fPainter = fOwnPainter.get();
+  }
+  return fPainter;
+}
+
+QPen TCanvas::MakeQPen() const {
+  if (fHasOverride) return fOverridePen;
+  if (fPen.Style() == psClear) return QPen(Qt::NoPen);
+  int w = std::max(1, fPen.Width());
+  QPen p(ToQColor(fPen.Color()));
+  p.setWidth(w);
+  p.setJoinStyle(Qt::RoundJoin);
+  p.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
+  // Like the desktop API's plain pens, only 1-pixel pens are dashed; wider ones draw solid.
+  if (w == 1) {
+    switch (fPen.Style()) {
+      case psDash: p.setDashPattern({18, 6}); break;
+      case psDot: p.setDashPattern({3, 3}); break;
+      case psDashDot: p.setDashPattern({9, 6, 3, 6}); break;
+      case psDashDotDot: p.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+      case psAlternate: p.setDashPattern({1, 1}); break;
+      default: break;
+    }
+  }
+  return p;
+}
+
+QBrush TCanvas::MakeQBrush() const {
+  QColor c = ToQColor(fBrush.Color());
+  switch (fBrush.Style()) {
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsHorizontal: return QBrush(c, Qt::HorPattern);
+    case bsVertical: return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(c, Qt::BDiagPattern);
+    case bsCross: return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(c, Qt::DiagCrossPattern);
+    default: return QBrush(c);
+  }
+}
+
+void TCanvas::Apply(bool withBrush) {
+  QPainter* p = Painter();
+  if (!p) return;
+  p->setPen(MakeQPen());
+  p->setBrush(withBrush ? MakeQBrush() : QBrush(Qt::NoBrush));
+}
+
+void TCanvas::SetOverridePen(const QPen& pen) { fOverridePen = pen; fHasOverride = true; }
+void TCanvas::ClearOverridePen() { fHasOverride = false; }
+
+static QPolygon ToPolygon(const std::vector<TPoint>& pts) {
+  QPolygon poly(static_cast<int>(pts.size()));
+  for (size_t i = 0; i < pts.size(); ++i) poly[static_cast<int>(i)] = QPoint(pts[i].X, pts[i].Y);
+  return poly;
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (fPathOpen) {
+    if (fPath.elementCount() == 0 || fPath.currentPosition() != QPointF(fPenPos.X, fPenPos.Y))
+      fPath.moveTo(fPenPos.X, fPenPos.Y);
+    fPath.lineTo(x, y);
+  } else if (Painter()) {
+    Apply(false);
+    fPainter->drawLine(fPenPos.X, fPenPos.Y, x, y);
+  }
+  fPenPos = TPoint(x, y);
+}
+
+void TCanvas::Rectangle(int l, int t, int r, int b) {
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  if (fPathOpen) { fPath.addRect(QRectF(l, t, r - l - 1, b - t - 1)); return; }
+  if (!Painter()) return;
+  Apply(true);
+  fPainter->drawRect(QRectF(l, t, r - l - 1, b - t - 1));
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (!Painter() || fBrush.Style() == bsClear) return;
+  fPainter->fillRect(r.toQRect(), MakeQBrush());
+}
+
+void TCanvas::Ellipse(int l, int t, int r, int b) {
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  QRectF rect(l, t, r - l - 1, b - t - 1);
+  if (fPathOpen) { fPath.addEllipse(rect); return; }
+  if (!Painter()) return;
+  Apply(true);
+  fPainter->drawEllipse(rect);
+}
+
+void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  QRectF rect(l, t, r - l - 1, b - t - 1);
+  if (fPathOpen) { fPath.addRoundedRect(rect, w / 2.0, h / 2.0); return; }
+  if (!Painter()) return;
+  Apply(true);
+  fPainter->drawRoundedRect(rect, w / 2.0, h / 2.0);
+}
+
+static void PieAngles(int l, int t, int r, int b, int x3, int y3, int x4, int y4, int* start16, int* span16) {
+  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  double a1 = std::atan2(-(y3 - cy), x3 - cx) * 180.0 / M_PI;
+  double a2 = std::atan2(-(y4 - cy), x4 - cx) * 180.0 / M_PI;
+  double span = a2 - a1;
+  while (span <= 0) span += 360.0;
+  while (span > 360) span -= 360.0;
+  *start16 = static_cast<int>(std::lround(a1 * 16));
+  *span16 = static_cast<int>(std::lround(span * 16));
+}
+
+void TCanvas::Pie(int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+  if (!Painter()) return;
+  int s, sp;
+  PieAngles(l, t, r, b, x3, y3, x4, y4, &s, &sp);
+  Apply(true);
+  fPainter->drawPie(QRectF(l, t, r - l - 1, b - t - 1), s, sp);
+}
+
+void TCanvas::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
+  if (!Painter()) return;
+  int s, sp;
+  PieAngles(l, t, r, b, x3, y3, x4, y4, &s, &sp);
+  Apply(false);
+  fPainter->drawArc(QRectF(l, t, r - l - 1, b - t - 1), s, sp);
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& pts) {
+  if (pts.empty()) return;
+  if (fPathOpen) { fPath.addPolygon(ToPolygon(pts)); fPath.closeSubpath(); return; }
+  if (!Painter()) return;
+  Apply(true);
+  fPainter->drawPolygon(ToPolygon(pts), Qt::OddEvenFill);
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& pts) {
+  if (pts.empty()) return;
+  if (fPathOpen) {
+    fPath.moveTo(pts[0].X, pts[0].Y);
+    for (size_t i = 1; i < pts.size(); ++i) fPath.lineTo(pts[i].X, pts[i].Y);
+    fPenPos = pts.back();
+    return;
+  }
+  if (!Painter()) return;
+  Apply(false);
+  fPainter->drawPolyline(ToPolygon(pts));
+}
+
+void TCanvas::PolyBezier(const std::vector<TPoint>& pts) {
+  if (pts.size() < 4) return;
+  QPainterPath path;
+  path.moveTo(pts[0].X, pts[0].Y);
+  for (size_t i = 1; i + 2 < pts.size(); i += 3)
+    path.cubicTo(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+  if (fPathOpen) { fPath.addPath(path); return; }
+  if (!Painter()) return;
+  Apply(false);
+  fPainter->drawPath(path);
+}
+
+void TCanvas::BeginPath() { fPath = QPainterPath(); fPath.setFillRule(Qt::OddEvenFill); fPathOpen = true; }
+void TCanvas::EndPath() { fPathOpen = false; }
+void TCanvas::FlattenPath() {
+  QPainterPath flat;
+  flat.setFillRule(Qt::OddEvenFill);
+  for (const QPolygonF& poly : fPath.toSubpathPolygons()) flat.addPolygon(poly);
+  fPath = flat;
+}
+void TCanvas::StrokePath() {
+  if (!Painter()) return;
+  fPainter->strokePath(fPath, MakeQPen());
+  fPath = QPainterPath();
+}
+void TCanvas::FillPath() {
+  if (!Painter()) return;
+  fPainter->fillPath(fPath, MakeQBrush());
+  fPath = QPainterPath();
+}
+void TCanvas::StrokeAndFillPath() {
+  if (!Painter()) return;
+  Apply(true);
+  fPainter->drawPath(fPath);
+  fPath = QPainterPath();
+}
+
+int TCanvas::TextWidth(const QString& text) { return QFontMetrics(fFont.ToQFont()).horizontalAdvance(text); }
+int TCanvas::TextHeight(const QString&) { return QFontMetrics(fFont.ToQFont()).height(); }
+
+int TCanvas::TextFitCount(const QString& text, int maxWidth) {
+  QFontMetrics fm(fFont.ToQFont());
+  if (fm.horizontalAdvance(text) <= maxWidth) return static_cast<int>(text.size());
+  int lo = 0, hi = static_cast<int>(text.size());  // fits(lo) holds, fits(hi) does not
+  while (hi - lo > 1) {
+    int mid = (lo + hi) / 2;
+    if (fm.horizontalAdvance(text.left(mid)) <= maxWidth) lo = mid; else hi = mid;
+  }
+  return lo;
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+  QPainter* p = Painter();
+  if (!p || text.isEmpty()) return;
+  const QFont& f = fFont.ToQFont();
+  QFontMetrics fm(f);
+  p->save();
+  p->translate(x, y);
+  if (fFont.Orientation() != 0) p->rotate(-fFont.Orientation() / 10.0);
+  if (fBrush.Style() != bsClear)
+    p->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), ToQColor(fBrush.Color()));
+  p->setFont(f);
+  p->setPen(ToQColor(fFont.Color()));
+  p->drawText(0, fm.ascent(), text);
+  p->restore();
+  fPenPos = TPoint(x + fm.horizontalAdvance(text), y);
+}
+
+void TCanvas::Draw(int x, int y, TBitmap* bmp) {
+  if (!bmp || bmp->Empty() || !Painter()) return;
+  fPainter->drawImage(x, y, bmp->Transparent ? bmp->MaskedImage() : bmp->Image());
+}
+
+void TCanvas::StretchDraw(const TRect& r, TBitmap* bmp) {
+  if (!bmp || bmp->Empty() || !Painter()) return;
+  fPainter->drawImage(r.toQRect(), bmp->Transparent ? bmp->MaskedImage() : bmp->Image());
+}
+
+// ---- TBitmap ----
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() { fCanvas.reset(); }
+
+void TBitmap::SetSize(int w, int h) {
+  if (w == Width() && h == Height() && !fImage.isNull()) return;
+  if (fCanvas) fCanvas->Release();
+  if (w <= 0 || h <= 0) {
+    fImage = QImage();
+  } else {
+    fImage = QImage(w, h, QImage::Format_RGB32);
+    fImage.fill(Qt::white);
+  }
+  fMaskedValid = false;
+}
+
+TCanvas* TBitmap::Canvas() {
+  if (!fCanvas) fCanvas = std::make_unique<TCanvas>(static_cast<QPaintDevice*>(&fImage));
+  fMaskedValid = false;
+  return fCanvas.get();
+}
+
+const QImage& TBitmap::Image() {
+  if (fCanvas) fCanvas->Release();
+  return fImage;
+}
+
+void TBitmap::SetImage(const QImage& img) {
+  if (fCanvas) fCanvas->Release();
+  fImage = img.convertToFormat(QImage::Format_RGB32);
+  fMaskedValid = false;
+}
+
+TColor TBitmap::Pixel(int x, int y) {
+  const QImage& img = Image();
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0;
+  QRgb v = img.pixel(x, y);
+  return RGB(qRed(v), qGreen(v), qBlue(v));
+}
+
+void TBitmap::SetPixel(int x, int y, TColor c) {
+  if (fCanvas) fCanvas->Release();
+  if (x < 0 || y < 0 || x >= fImage.width() || y >= fImage.height()) return;
+  TColor rgb = ColorToRGB(c);
+  fImage.setPixel(x, y, qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+  fMaskedValid = false;
+}
+
+const QImage& TBitmap::MaskedImage() {
+  TColor t = ColorToRGB(TransparentColor);
+  const QImage& src = Image();
+  if (!fMaskedValid || fMaskedColor != t) {
+    fMasked = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRgb key = qRgb(GetRValue(t), GetGValue(t), GetBValue(t)) & 0xFFFFFF;
+    for (int y = 0; y < fMasked.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(fMasked.scanLine(y));
+      for (int x = 0; x < fMasked.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+    }
+    fMaskedValid = true;
+    fMaskedColor = t;
+  }
+  return fMasked;
+}
+
+bool TBitmap::LoadFromData(const QByteArray& data) {
+  QBuffer buf;
+  buf.setData(data);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf);
+  // A damaged or hostile file must not make us allocate without bound.
+  QSize sz = reader.size();
+  if (sz.isValid() && static_cast<qint64>(sz.width()) * sz.height() > 64LL * 1024 * 1024) return false;
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return false;
+  SetImage(img);
+  return true;
+}
+
+QByteArray TBitmap::SaveToBmpData() {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  Image().save(&buf, "BMP");
+  return out;
+}
+
+bool TBitmap::LoadFromFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return LoadFromData(f.readAll());
+}
+
+bool TBitmap::SaveToFile(const QString& path) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  QByteArray data = SaveToBmpData();
+  if (f.write(data) != data.size()) { f.cancelWriting(); return false; }
+  return f.commit();
+}

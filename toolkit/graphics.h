@@ -1,0 +1,233 @@
+// Pens, brushes, fonts, a GDI-style canvas over QPainter, and bitmaps over QImage.
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "enums.h"
+#include "types.h"
+
+// Graphic objects notify their owner of every change through `changed()`.
+class TPen : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("ColorProps", "Color")
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(vcl::TPenStyle Style READ Style WRITE SetStyle)
+  Q_PROPERTY(int Width READ Width WRITE SetWidth)
+ public:
+  explicit TPen(QObject* parent = nullptr) : QObject(parent) {}
+  TColor Color() const { return fColor; }
+  void SetColor(TColor c);
+  TPenStyle Style() const { return fStyle; }
+  void SetStyle(TPenStyle s);
+  int Width() const { return fWidth; }
+  void SetWidth(int w);
+  void Assign(const TPen* other);
+ signals:
+  void changed();
+
+ private:
+  TColor fColor = clBlack;
+  TPenStyle fStyle = psSolid;
+  int fWidth = 1;
+};
+
+// The pen of diagram objects; its declared default width is 2 instead of 1.
+class TPenEx : public TPen {
+  Q_OBJECT
+ public:
+  explicit TPenEx(QObject* parent = nullptr) : TPen(parent) {}
+};
+
+class TBrush : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("ColorProps", "Color")
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(vcl::TBrushStyle Style READ Style WRITE SetStyle)
+ public:
+  explicit TBrush(QObject* parent = nullptr) : QObject(parent) {}
+  TColor Color() const { return fColor; }
+  void SetColor(TColor c);
+  TBrushStyle Style() const { return fStyle; }
+  void SetStyle(TBrushStyle s);
+  void Assign(const TBrush* other);
+ signals:
+  void changed();
+
+ private:
+  TColor fColor = clWhite;
+  TBrushStyle fStyle = bsSolid;
+};
+
+// Sizes follow the desktop convention: Height < 0 is the character height in pixels,
+// Size is in points at 96 pixels per inch.
+class TFont : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("ColorProps", "Color")
+  Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(int Height READ Height WRITE SetHeight)
+  Q_PROPERTY(QString Name READ Name WRITE SetName)
+  Q_PROPERTY(int Orientation READ Orientation WRITE SetOrientation)
+  Q_PROPERTY(int Size READ Size WRITE SetSize)
+  Q_PROPERTY(vcl::TFontStyles Style READ Style WRITE SetStyle)
+ public:
+  static constexpr int PixelsPerInch = 96;
+  explicit TFont(QObject* parent = nullptr) : QObject(parent) {}
+  int Charset() const { return fCharset; }
+  void SetCharset(int c);
+  TColor Color() const { return fColor; }
+  void SetColor(TColor c);
+  int Height() const { return fHeight; }
+  void SetHeight(int h);
+  QString Name() const { return fName; }
+  void SetName(const QString& n);
+  int Orientation() const { return fOrientation; }  // escapement, tenths of a degree
+  void SetOrientation(int o);
+  int Size() const;
+  void SetSize(int points);
+  TFontStyles Style() const { return fStyle; }
+  void SetStyle(TFontStyles s);
+  void Assign(const TFont* other);
+  bool SameAs(const TFont* other) const;
+  // The Qt font this describes (cached; without antialiasing, pixels are the model).
+  const QFont& ToQFont() const;
+ signals:
+  void changed();
+
+ private:
+  void Changed();
+  int fCharset = 1;
+  TColor fColor = clWindowText;
+  int fHeight = -11;
+  QString fName = QStringLiteral("Tahoma");
+  int fOrientation = 0;
+  TFontStyles fStyle;
+  mutable std::unique_ptr<QFont> fCache;
+};
+
+class TBitmap;
+
+// A canvas either borrows a painter (while a control paints) or paints on a device
+// of its own (a bitmap), beginning the painter only when something is drawn.
+class TCanvas {
+ public:
+  TCanvas();
+  explicit TCanvas(QPainter* borrowed);
+  explicit TCanvas(QPaintDevice* device);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen* Pen() { return &fPen; }
+  TBrush* Brush() { return &fBrush; }
+  TFont* Font() { return &fFont; }
+
+  // Ends an own painter so the device can be read or resized.
+  void Release();
+  QPainter* Painter();
+
+  void MoveTo(int x, int y) { fPenPos = TPoint(x, y); }
+  void LineTo(int x, int y);
+  TPoint PenPos() const { return fPenPos; }
+  void Rectangle(int l, int t, int r, int b);
+  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  void FillRect(const TRect& r);
+  void Ellipse(int l, int t, int r, int b);
+  void RoundRect(int l, int t, int r, int b, int w, int h);
+  // Pie from the start radial (x3, y3) counter-clockwise to the end radial (x4, y4).
+  void Pie(int l, int t, int r, int b, int x3, int y3, int x4, int y4);
+  void Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4);
+  void Polygon(const std::vector<TPoint>& pts);
+  void Polyline(const std::vector<TPoint>& pts);
+  // Start point followed by three points for each cubic segment.
+  void PolyBezier(const std::vector<TPoint>& pts);
+
+  // Path recording: while open, Polygon/Polyline/PolyBezier/LineTo add to the path.
+  void BeginPath();
+  void EndPath();
+  void FlattenPath();
+  void StrokePath();
+  void FillPath();
+  void StrokeAndFillPath();
+  bool InPath() const { return fPathOpen; }
+
+  // Text placed by its top-left corner; turned by the font's Orientation. A solid brush
+  // fills the text's cell first, as opaque text output does.
+  void TextOut(int x, int y, const QString& text);
+  int TextWidth(const QString& text);
+  int TextHeight(const QString& text);
+  // How many leading characters of text fit in maxWidth pixels.
+  int TextFitCount(const QString& text, int maxWidth);
+
+  // Draws a bitmap; when the bitmap is transparent, pixels of its transparent colour are skipped.
+  void Draw(int x, int y, TBitmap* bmp);
+  void StretchDraw(const TRect& r, TBitmap* bmp);
+
+  // A pen set here replaces the one built from Pen() until cleared (user dash patterns).
+  void SetOverridePen(const QPen& pen);
+  void ClearOverridePen();
+  bool HasOverridePen() const { return fHasOverride; }
+
+  QPen MakeQPen() const;
+  QBrush MakeQBrush() const;
+
+ private:
+  void Apply(bool withBrush);
+  QPainter* fPainter = nullptr;
+  QPaintDevice* fDevice = nullptr;
+  std::unique_ptr<QPainter> fOwnPainter;
+  TPen fPen;
+  TBrush fBrush;
+  TFont fFont;
+  TPoint fPenPos;
+  bool fPathOpen = false;
+  QPainterPath fPath;
+  bool fHasOverride = false;
+  QPen fOverridePen;
+};
+
+class TBitmap {
+ public:
+  TBitmap();
+  ~TBitmap();
+  int Width() const { return fImage.width(); }
+  int Height() const { return fImage.height(); }
+  void SetSize(int w, int h);
+  TCanvas* Canvas();
+  // Ends any painting in progress; the image may then be read.
+  const QImage& Image();
+  void SetImage(const QImage& img);
+  bool Empty() const { return fImage.isNull() || fImage.width() == 0 || fImage.height() == 0; }
+
+  bool Transparent = false;
+  TColor TransparentColor = clBtnFace;
+  // The pixel as 0x00BBGGRR (black outside the image).
+  TColor Pixel(int x, int y);
+  void SetPixel(int x, int y, TColor c);
+
+  // BMP (and any format Qt reads) in and out; false on failure.
+  bool LoadFromData(const QByteArray& data);
+  QByteArray SaveToBmpData();
+  bool LoadFromFile(const QString& path);
+  bool SaveToFile(const QString& path);
+
+  // The image with transparent-coloured pixels made fully transparent, cached until the next change.
+  const QImage& MaskedImage();
+
+ private:
+  QImage fImage;
+  std::unique_ptr<TCanvas> fCanvas;
+  QImage fMasked;
+  bool fMaskedValid = false;
+  TColor fMaskedColor = 0;
+};
+
+// Pixel conversions between toolkit points and Qt.
+inline QPoint ToQ(TPoint p) { return QPoint(p.X, p.Y); }

@@ -1,0 +1,237 @@
+#include "props.h"
+
+#include <QMetaEnum>
+
+#include "component.h"
+#include "graphics.h"
+#include "tstrings.h"
+#include "types.h"
+
+namespace {
+
+bool IsColorProperty(const QMetaObject* mo, const QString& name) {
+  for (; mo; mo = mo->superClass())
+    for (int i = mo->classInfoOffset(); i < mo->classInfoCount(); ++i) {
+      QMetaClassInfo ci = mo->classInfo(i);
+      if (qstrcmp(ci.name(), "ColorProps") == 0 &&
+          QString::fromLatin1(ci.value()).split(QLatin1Char(','), Qt::SkipEmptyParts).contains(name))
+        return true;
+    }
+  return false;
+}
+
+TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
+  TPropInfo info;
+  info.Prop = p;
+  info.Name = QString::fromLatin1(p.name());
+  const QMetaType mt = p.metaType();
+  if (p.isFlagType()) {
+    info.Kind = TPropKind::Set;
+    info.TypeName = QString::fromLatin1(p.enumerator().enumName());
+  } else if (p.isEnumType()) {
+    info.Kind = TPropKind::Enumeration;
+    info.TypeName = QString::fromLatin1(p.enumerator().enumName());
+  } else if (mt.id() == QMetaType::Bool) {
+    info.Kind = TPropKind::Boolean;
+    info.TypeName = QStringLiteral("Boolean");
+  } else if (mt.id() == QMetaType::Int) {
+    if (IsColorProperty(obj->metaObject(), info.Name)) {
+      info.Kind = TPropKind::Color;
+      info.TypeName = QStringLiteral("TColor");
+    } else {
+      info.Kind = TPropKind::Integer;
+      info.TypeName = QStringLiteral("Integer");
+    }
+  } else if (mt.id() == QMetaType::QString) {
+    info.Kind = TPropKind::String;
+    info.TypeName = QStringLiteral("string");
+  } else if (mt.flags() & QMetaType::PointerToQObject) {
+    const QMetaObject* cls = mt.metaObject();
+    info.TypeName = cls ? QString::fromLatin1(cls->className()) : QStringLiteral("TObject");
+    if (cls && cls->inherits(&TFont::staticMetaObject))
+      info.Kind = TPropKind::Font;
+    else if (cls && cls->inherits(&TPen::staticMetaObject))
+      info.Kind = TPropKind::Pen;
+    else if (cls && cls->inherits(&TStrings::staticMetaObject))
+      info.Kind = TPropKind::StringList;
+    else if (cls && cls->inherits(&TComponent::staticMetaObject))
+      info.Kind = TPropKind::Reference;
+    else
+      info.Kind = TPropKind::Object;
+  } else {
+    info.Kind = TPropKind::Other;
+    info.TypeName = QString::fromLatin1(mt.name());
+  }
+  return info;
+}
+
+}  // namespace
+
+QList<TPropInfo> GetPropList(const QObject* obj) {
+  QList<TPropInfo> out;
+  if (!obj) return out;
+  const QMetaObject* mo = obj->metaObject();
+  for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+    QMetaProperty p = mo->property(i);
+    // A redeclared property (same name lower in the chain) is listed once, where it was first declared.
+    bool dup = false;
+    for (const TPropInfo& e : out)
+      if (e.Name == QLatin1String(p.name())) { dup = true; break; }
+    if (dup) {
+      for (TPropInfo& e : out)
+        if (e.Name == QLatin1String(p.name())) e = MakeInfo(obj, p);
+      continue;
+    }
+    out.append(MakeInfo(obj, p));
+  }
+  return out;
+}
+
+bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out) {
+  if (!obj || name.isEmpty()) return false;
+  const QMetaObject* mo = obj->metaObject();
+  // Search from the most derived class so a redeclaration wins.
+  for (int i = mo->propertyCount() - 1; i >= QObject::staticMetaObject.propertyCount(); --i) {
+    QMetaProperty p = mo->property(i);
+    if (QString::fromLatin1(p.name()).compare(name, Qt::CaseInsensitive) == 0) {
+      if (out) *out = MakeInfo(obj, p);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseIntText(const QString& text, int* out) {
+  QString t = text.trimmed();
+  bool ok = false;
+  qlonglong v;
+  if (t.startsWith(QLatin1Char('$'))) {
+    v = t.mid(1).toLongLong(&ok, 16);
+    if (ok && v <= 0xFFFFFFFFLL && v >= 0) { *out = static_cast<int>(static_cast<quint32>(v)); return true; }
+    return false;
+  }
+  if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+    v = t.mid(2).toLongLong(&ok, 16);
+    if (ok && v <= 0xFFFFFFFFLL && v >= 0) { *out = static_cast<int>(static_cast<quint32>(v)); return true; }
+    return false;
+  }
+  v = t.toLongLong(&ok, 10);
+  if (!ok || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+QString ColorToText(int color) {
+  return QStringLiteral("$%1").arg(static_cast<quint32>(ColorToRGB(color)), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString GetPropText(const QObject* obj, const TPropInfo& info) {
+  QVariant v = info.Prop.read(obj);
+  switch (info.Kind) {
+    case TPropKind::Integer: return QString::number(v.toInt());
+    case TPropKind::Color: return ColorToText(v.toInt());
+    case TPropKind::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TPropKind::Enumeration: {
+      const char* key = info.Prop.enumerator().valueToKey(v.toInt());
+      return key ? QString::fromLatin1(key) : QString::number(v.toInt());
+    }
+    case TPropKind::Set: {
+      QMetaEnum me = info.Prop.enumerator();
+      int value = v.toInt();
+      QStringList names;
+      for (int i = 0; i < me.keyCount(); ++i)
+        if (me.value(i) != 0 && (value & me.value(i)) == me.value(i)) names << QString::fromLatin1(me.key(i));
+      return names.join(QLatin1Char(','));
+    }
+    case TPropKind::String: return v.toString();
+    default: return QString();
+  }
+}
+
+void SetPropText(QObject* obj, const TPropInfo& info, const QString& text) {
+  QVariant value;
+  switch (info.Kind) {
+    case TPropKind::Integer:
+    case TPropKind::Color: {
+      int n;
+      if (!ParseIntText(text, &n)) throw EToolkitError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+      value = n;
+      break;
+    }
+    case TPropKind::Boolean: {
+      QString t = text.trimmed();
+      if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) value = true;
+      else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) value = false;
+      else throw EToolkitError(QStringLiteral("'%1' is not a valid Boolean value").arg(text));
+      break;
+    }
+    case TPropKind::Enumeration: {
+      QMetaEnum me = info.Prop.enumerator();
+      QString t = text.trimmed();
+      int found = -1;
+      bool ok = false;
+      for (int i = 0; i < me.keyCount(); ++i)
+        if (QString::fromLatin1(me.key(i)).compare(t, Qt::CaseInsensitive) == 0) { found = me.value(i); ok = true; break; }
+      if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text));
+      value = found;
+      break;
+    }
+    case TPropKind::Set: {
+      QMetaEnum me = info.Prop.enumerator();
+      QString t = text.trimmed();
+      if (t.startsWith(QLatin1Char('['))) t = t.mid(1);
+      if (t.endsWith(QLatin1Char(']'))) t.chop(1);
+      int bits = 0;
+      for (const QString& part : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString name = part.trimmed();
+        if (name.isEmpty()) continue;
+        bool ok = false;
+        for (int i = 0; i < me.keyCount(); ++i)
+          if (QString::fromLatin1(me.key(i)).compare(name, Qt::CaseInsensitive) == 0) { bits |= me.value(i); ok = true; break; }
+        if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text));
+      }
+      value = bits;
+      break;
+    }
+    case TPropKind::String: value = text; break;
+    default: throw EToolkitError(QStringLiteral("Property %1 cannot be set from text").arg(info.Name));
+  }
+  if (info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set) {
+    // Enumeration properties take their own type; convert the integer to it.
+    QVariant typed(info.Prop.metaType());
+    QVariant iv = value;
+    if (iv.convert(info.Prop.metaType())) typed = iv;
+    else typed = QVariant(info.Prop.metaType(), iv.constData());
+    if (!info.Prop.write(obj, typed) && !info.Prop.write(obj, value))
+      throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
+    return;
+  }
+  if (!info.Prop.write(obj, value)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
+}
+
+QObject* GetObjectProp(const QObject* obj, const TPropInfo& info) {
+  QVariant v = info.Prop.read(obj);
+  return v.value<QObject*>();
+}
+
+void SetObjectProp(QObject* obj, const TPropInfo& info, QObject* value) {
+  const QMetaObject* cls = PropObjectClass(info);
+  if (value && cls && !value->metaObject()->inherits(cls))
+    throw EToolkitError(QStringLiteral("Invalid class for property %1").arg(info.Name));
+  QVariant v(info.Prop.metaType(), &value);
+  if (!info.Prop.write(obj, v)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
+}
+
+const QMetaObject* PropObjectClass(const TPropInfo& info) {
+  QMetaType mt = info.Prop.metaType();
+  return (mt.flags() & QMetaType::PointerToQObject) ? mt.metaObject() : nullptr;
+}
+
+QStringList EnumNames(const TPropInfo& info) {
+  QStringList out;
+  if (info.Kind == TPropKind::Boolean) return {QStringLiteral("False"), QStringLiteral("True")};
+  if (info.Kind != TPropKind::Enumeration && info.Kind != TPropKind::Set) return out;
+  QMetaEnum me = info.Prop.enumerator();
+  for (int i = 0; i < me.keyCount(); ++i) out << QString::fromLatin1(me.key(i));
+  return out;
+}

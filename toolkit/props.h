@@ -1,0 +1,44 @@
+// Published properties on Qt's meta-object system: list them, tell their kind, and
+// read or write them as text by name without regard to case.
+#pragma once
+#include <QList>
+#include <QMetaProperty>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+enum class TPropKind { Integer, Color, Boolean, Enumeration, Set, String, Font, Pen, StringList, Reference, Object, Other };
+
+struct TPropInfo {
+  QMetaProperty Prop;
+  QString Name;
+  TPropKind Kind = TPropKind::Other;
+  // The type as the inspector shows it ("Integer", "TColor", "TPenStyle", "TSolid", ...).
+  QString TypeName;
+  bool IsValid() const { return Prop.isValid(); }
+  bool Writable() const { return Prop.isWritable(); }
+};
+
+// The published properties of an object, base classes first (QObject's own left out).
+QList<TPropInfo> GetPropList(const QObject* obj);
+// Finds a published property by name, case ignored.
+bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out);
+
+// The value as a document writes it (integers decimal, colours "$" and 8 hex digits,
+// Booleans True/False, enumeration identifiers, sets "a,b", strings as they are).
+QString GetPropText(const QObject* obj, const TPropInfo& info);
+// Sets the value from text through the property's setter: integers decimal or "$" hex,
+// enumerations by identifier (case ignored), sets with or without brackets. Throws
+// EToolkitError when the text does not fit the property.
+void SetPropText(QObject* obj, const TPropInfo& info, const QString& text);
+
+QObject* GetObjectProp(const QObject* obj, const TPropInfo& info);
+void SetObjectProp(QObject* obj, const TPropInfo& info, QObject* value);
+// The class a reference or object property declares (nullptr when it is none).
+const QMetaObject* PropObjectClass(const TPropInfo& info);
+// The identifiers of an enumeration or set property.
+QStringList EnumNames(const TPropInfo& info);
+
+// Parses an integer as the document reader does: decimal or "$" followed by hex digits.
+bool ParseIntText(const QString& text, int* out);
+QString ColorToText(int color);
