@@ -207,6 +207,9 @@ void TControlHost::ControlCursorChanged(TControl* c) {
 }
 
 void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
+  const QList<TControl*> snapshot = fControls;
+  for (TControl* c : snapshot)
+    if (c->Visible() && c->BoundsRect().toQRect().intersects(clip)) c->PreparePaint();
   for (int i = 0; i < fControls.size(); ++i) {
     TControl* c = fControls[i];
     QRect r = c->BoundsRect().toQRect();

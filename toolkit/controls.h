@@ -69,6 +69,9 @@ class TControl : public TComponent {
   void Invalidate();
   // Painting, in client coordinates, on the host's canvas. Canvas() is valid only while painting.
   virtual void Paint();
+  // Called for each control about to be painted, before any of them paints and before the
+  // painter is placed, so a control can still change its bounds for this paint.
+  virtual void PreparePaint() {}
   TCanvas* Canvas() const { return fPaintCanvas; }
 
   // The mouse, in client coordinates. The base versions call the On... hooks.

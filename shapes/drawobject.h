@@ -1,0 +1,185 @@
+// TDrawObject: the base of every diagram object, with its buttons, cached bitmap,
+// focus, resizing by scaling the buttons, mouse handling and rotate/zoom transforms.
+#pragma once
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls.h"
+#include "graphics.h"
+#include "tstrings.h"
+#include "types.h"
+
+// Geometry snapshot used to rescale the buttons on resize and to rotate and zoom.
+struct TSavedSizeInfo {
+  int32_t SavedLeft = 0;
+  int32_t SavedTop = 0;
+  int32_t SavedWidth = 0;
+  int32_t SavedHeight = 0;
+  std::vector<TPoint> SavedPts;
+  bool isTransforming = false;
+  int32_t AngleInDegrees = 0;
+  int32_t ZoomAsPercent = 0;
+  TPoint RotateScreenPt;
+};
+
+class TDrawObject : public TControl {
+  Q_OBJECT
+  Q_CLASSINFO("ColorProps", "Color,ColorShadow")
+  Q_PROPERTY(int ButtonSize READ ButtonSize WRITE SetButtonSize)
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+  Q_PROPERTY(int ColorShadow READ ColorShadow WRITE SetColorShadow)
+  Q_PROPERTY(bool CanFocus READ CanFocus WRITE SetCanFocus)
+  Q_PROPERTY(bool Focused READ Focused WRITE SetFocused)
+  Q_PROPERTY(TPenEx* Pen READ Pen WRITE SetPen)
+  Q_PROPERTY(int ShadowSize READ ShadowSize WRITE SetShadowSize)
+  Q_PROPERTY(QObject* PopupMenu READ PopupMenu WRITE SetPopupMenu)
+  Q_PROPERTY(bool UseHitTest READ UseHitTest WRITE SetUseHitTest)
+
+ public:
+  Q_INVOKABLE explicit TDrawObject(QObject* owner);
+  ~TDrawObject() override;
+
+  // ---- published properties ----
+  int ButtonSize() const { return fBtnSize; }
+  void SetButtonSize(int v);
+  TColor Color() const { return TControl::Color(); }
+  virtual void SetColor(TColor v);
+  TColor ColorShadow() const { return fColorShadow; }
+  void SetColorShadow(TColor v);
+  bool CanFocus() const { return fCanFocus; }
+  void SetCanFocus(bool v);
+  bool Focused() const { return fFocused; }
+  void SetFocused(bool v);
+  TPenEx* Pen() const { return fPen; }
+  void SetPen(TPen* v);
+  int ShadowSize() const { return fShadowSize; }
+  void SetShadowSize(int v);
+  QObject* PopupMenu() const { return fPopupMenu; }
+  void SetPopupMenu(QObject* m) { fPopupMenu = m; }
+  bool UseHitTest() const { return fUseHitTest; }
+  virtual void SetUseHitTest(bool v);
+  // Called after every change of Focused.
+  TNotifyEvent FocusChangedEvent;
+
+  // ---- public, not published ----
+  int ButtonCount() const { return fBtnCount; }
+  int PressedBtnIdx() const { return fPressedBtnIdx; }
+  // The current image; redrawn first when out of date.
+  TBitmap* Bitmap();
+  bool CanMove() { return GetCanMove(); }
+  int Margin() const { return fMargin; }
+  void SetMargin(int m) { fMargin = m; }
+  bool Moving() const { return fMoving; }
+  const std::vector<TPoint>& Buttons() const { return BtnPoints; }
+  TPoint Button(int i) const { return BtnPoints.at(i); }
+  const TSavedSizeInfo& SavedSizeInfo() const { return SavedInfo; }
+  bool IsUpdateNeeded() const { return fUpdateNeeded; }
+  bool IsReSizeNeeded() const { return fReSizeNeeded; }
+
+  // ---- the virtual operations, in slot order ----
+  virtual void UpdateBitmap();
+  virtual void ResizeNeeded();
+  virtual void UpdateNeeded();
+  virtual void CalcMargin();
+  virtual void SaveSizeInfo();
+  virtual bool GetCanMove();
+  virtual void DrawBtn(TPoint BtnPt, int BtnIdx, bool Pressed, bool LastBtn);
+  virtual void DrawControlLines();
+  virtual void DrawObject(TCanvas* Canvas, bool IsShadow);
+  virtual bool IsValidBtnDown(int BtnIdx);
+  virtual bool IsValidBtnMove(int BtnIdx, TPoint NewPt);
+  virtual void DoBtnMove(int BtnIdx, TPoint NewPt);
+  virtual void BinaryDataLoaded();
+  virtual void SaveToPropStrings();
+  virtual bool PointOverObject(TPoint ScreenPt);
+  virtual void BeginTransform();
+  virtual void EndTransform();
+  virtual void Rotate(int degrees);
+  virtual void Zoom(int percent);
+
+  // Draws the object, shadow first, onto any canvas with the buttons shifted by (offsetX, offsetY).
+  void Draw(TCanvas* targetCanvas, int offsetX, int offsetY);
+  // A copy of this object 10 pixels right and down on the same parent; nullptr without an owner.
+  TDrawObject* Clone();
+  TPoint ObjectMidPoint() const { return TPoint(Width() / 2, Height() / 2); }
+  bool BtnIdxFromPt(TPoint pt, bool ignoreDisabled, int& BtnIdx);
+  bool MoveBtnTo(int BtnIdx, TPoint screenPt);
+  // After being streamed in as a component.
+  void Loaded();
+
+  // ---- property text ----
+  // The working list that receives the property text and holds the section being read.
+  QStringList& PropStrings() { return fPropStrings; }
+  void AddPropString(const QString& Key, const QString& Value);
+  void LoadFromPropStrings();
+  QString StreamID() const { return fStreamID; }
+  void SetStreamID(const QString& id) { fStreamID = id; }
+  TMemoryStream* DataStream() const { return fDataStream; }
+
+  // ---- toolkit notifications ----
+  void Paint() override;
+  void PreparePaint() override;
+  void Resize() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DblClick() override;
+  bool HitTest(int X, int Y) override;
+  void FontChanged() override;
+
+ protected:
+  void SetBtnCount(int Count);
+  void OffsetBtns(int dx, int dy);
+  void FitBoundsToBtns();
+  // A refit that left the bounds as they were still tells attached lines (solids override it).
+  virtual void BoundsRefitted() {}
+  // The subclass that carries binary data creates and frees the stream.
+  void SetDataStream(TMemoryStream* s) { fDataStream = s; }
+  bool BlockResize() const { return fBlockResize; }
+  void SetBlockResize(bool b) { fBlockResize = b; }
+
+  std::vector<TPoint> BtnPoints;
+  TSavedSizeInfo SavedInfo;
+
+  friend class TPropTextReader;
+  friend void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings);
+
+ private:
+  TBitmap* fBitmap = nullptr;
+  TPenEx* fPen = nullptr;
+  QStringList fPropStrings;
+  int fBtnCount = 0;
+  int fMargin = 0;
+  int fBtnSize = 0;
+  bool fFocused = false;
+  bool fCanFocus = false;
+  int fShadowSize = 0;
+  TColor fColorShadow = 0;
+  bool fDistinctiveLastBtn = false;
+  int fPressedBtnIdx = 0;
+  bool fUseHitTest = false;
+  bool fDblClickPressed = false;
+  bool fBlockResize = false;
+  bool fUpdateNeeded = false;
+  bool fReSizeNeeded = false;
+  bool fMoving = false;
+  TPoint fMovingPt;
+  QString fStreamID;
+  TMemoryStream* fDataStream = nullptr;
+  QObject* fPopupMenu = nullptr;
+
+ protected:
+  void SetDistinctiveLastBtn(bool v) { fDistinctiveLastBtn = v; }
+  bool DistinctiveLastBtn() const { return fDistinctiveLastBtn; }
+};
+
+// Whether the pixel at (X, Y), or one within Tolerance of it, differs from the bitmap's
+// transparent colour.
+bool BitmapHitTest(TBitmap* Bitmap, int X, int Y, int Tolerance);
+// Gives an unnamed owned object the first free name made of its class name without the
+// leading T and a number. Returns whether it assigned one.
+bool AssignUniqueName(TDrawObject* Obj);
+// The background colour of the owner when it is a form, else the button-face colour.
+TColor OwnerFormColor(QObject* owner);
