@@ -1,6 +1,8 @@
 #include "controls.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QPaintEvent>
 
 // ---- TControl ----
@@ -192,7 +194,8 @@ void TControlHost::UpdateScrollExtent() {
     h = std::max(h, c->Top() + c->Height());
   }
   QSize want(w, h);
-  if (minimumSize() != want) setMinimumSize(want);
+  // A top-level host (tests, headless rendering) has nothing to scroll.
+  if (parentWidget() && minimumSize() != want) setMinimumSize(want);
 }
 
 void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
@@ -303,8 +306,36 @@ void TControlHost::DeliverPress(QMouseEvent* e, bool dbl) {
   }
 }
 
-void TControlHost::mousePressEvent(QMouseEvent* e) { DeliverPress(e, false); }
-void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) { DeliverPress(e, true); }
+// Qt reports the second press of a double click as a press followed by a double-click
+// event; controls here expect the double click instead of that press (and before it), so
+// the host recognises double clicks itself from the press times and places.
+void TControlHost::mousePressEvent(QMouseEvent* e) {
+  const QPoint pos = e->position().toPoint();
+  const auto* hints = QGuiApplication::styleHints();
+  const bool dbl = !fLastPressWasDouble && e->button() == fLastPressButton &&
+                   e->timestamp() - fLastPressTime <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                   (pos - fLastPressPos).manhattanLength() <= hints->mouseDoubleClickDistance();
+  fLastPressButton = e->button();
+  fLastPressTime = e->timestamp();
+  fLastPressPos = pos;
+  fLastPressWasDouble = dbl;
+  fDoubleDelivered = dbl;
+  DeliverPress(e, dbl);
+}
+
+void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) {
+  // Already delivered with the press that preceded it; a double-click event that comes
+  // without such a press (synthesised input) stands for that press.
+  if (fDoubleDelivered) {
+    fDoubleDelivered = false;
+    return;
+  }
+  fLastPressButton = e->button();
+  fLastPressTime = e->timestamp();
+  fLastPressPos = e->position().toPoint();
+  fLastPressWasDouble = true;
+  DeliverPress(e, true);
+}
 
 void TControlHost::mouseMoveEvent(QMouseEvent* e) {
   TPoint p = EventPos(e);

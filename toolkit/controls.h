@@ -205,6 +205,11 @@ class TControlHost : public QWidget {
   QPointer<TControl> fCapture;
   QPointer<TControl> fMouseControl;
   bool fCaptureActive = false;
+  Qt::MouseButton fLastPressButton = Qt::NoButton;
+  quint64 fLastPressTime = 0;
+  QPoint fLastPressPos;
+  bool fLastPressWasDouble = false;
+  bool fDoubleDelivered = false;
 };
 
 TMouseButton ToMouseButton(Qt::MouseButton b);
