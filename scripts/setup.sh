@@ -28,9 +28,10 @@ vellumo_runtime_dir() {
   fi
 }
 
-# vellumo_build BUILD_DIR BUILD_TYPE
+# vellumo_build BUILD_DIR BUILD_TYPE [CMAKE OPTIONS...]
 vellumo_build() {
   local dir=$1 type=$2
-  cmake -S "$VELLUMO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+  shift 2
+  cmake -S "$VELLUMO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   cmake --build "$dir" --parallel "$(nproc)"
 }
