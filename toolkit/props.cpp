@@ -27,10 +27,10 @@ TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
   const QMetaType mt = p.metaType();
   if (p.isFlagType()) {
     info.Kind = TPropKind::Set;
-    info.TypeName = QString::fromLatin1(p.enumerator().enumName());
+    info.TypeName = QString::fromLatin1(p.enumerator().name());
   } else if (p.isEnumType()) {
     info.Kind = TPropKind::Enumeration;
-    info.TypeName = QString::fromLatin1(p.enumerator().enumName());
+    info.TypeName = QString::fromLatin1(p.enumerator().name());
   } else if (mt.id() == QMetaType::Bool) {
     info.Kind = TPropKind::Boolean;
     info.TypeName = QStringLiteral("Boolean");

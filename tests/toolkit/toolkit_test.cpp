@@ -1,0 +1,334 @@
+// The toolkit layer: component names and removal notices, the published-property
+// helper, the canvas's pixel conventions, bitmaps, and the host's z-order and mouse routing.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "component.h"
+#include "controls.h"
+#include "graphics.h"
+#include "props.h"
+#include "registry.h"
+#include "tstrings.h"
+
+namespace {
+
+class TWatcher : public TComponent {
+ public:
+  using TComponent::TComponent;
+  QList<TComponent*> removed;
+  void Notification(TComponent* c, TOperation op) override {
+    if (op == opRemove) removed.append(c);
+  }
+};
+
+class TProbe : public TComponent {
+  Q_OBJECT
+  Q_CLASSINFO("ColorProps", "Tint")
+  Q_PROPERTY(int Count READ Count WRITE SetCount)
+  Q_PROPERTY(int Tint MEMBER fTint)
+  Q_PROPERTY(bool Flag MEMBER fFlag)
+  Q_PROPERTY(vcl::TPenStyle Style MEMBER fStyle)
+  Q_PROPERTY(vcl::TFontStyles Styles MEMBER fStyles)
+  Q_PROPERTY(QString Caption MEMBER fCaption)
+  Q_PROPERTY(TPen* Pen READ Pen)
+  Q_PROPERTY(TStrings* Lines READ Lines)
+  Q_PROPERTY(TProbe* Buddy MEMBER fBuddy)
+ public:
+  Q_INVOKABLE explicit TProbe(QObject* owner) : TComponent(owner) {}
+  int Count() const { return fCount; }
+  // Refuses negative values, as many setters refuse what is out of range.
+  void SetCount(int v) { if (v >= 0) fCount = v; }
+  TPen* Pen() { return &fPen; }
+  TStrings* Lines() { return &fLines; }
+  int fCount = 0;
+  int fTint = 0;
+  bool fFlag = false;
+  TPenStyle fStyle = psSolid;
+  TFontStyles fStyles;
+  QString fCaption;
+  TPen fPen;
+  TStrings fLines;
+  TProbe* fBuddy = nullptr;
+};
+
+// A control that fills its rectangle and, when asked, answers the hit test with "no".
+class TPatch : public TControl {
+ public:
+  TPatch(QObject* owner, TColor c) : TControl(owner), fill(c) {}
+  TColor fill;
+  bool transparent = false;
+  QStringList log;
+  void Paint() override {
+    Canvas()->Brush()->SetColor(fill);
+    Canvas()->FillRect(ClientRect());
+  }
+  bool HitTest(int, int) override { return !transparent; }
+  void MouseDown(TMouseButton, TShiftState s, int x, int y) override {
+    log << QStringLiteral("down %1,%2%3").arg(x).arg(y).arg(s.testFlag(ssDouble) ? " dbl" : "");
+  }
+  void MouseMove(TShiftState, int x, int y) override { log << QStringLiteral("move %1,%2").arg(x).arg(y); }
+  void MouseUp(TMouseButton, TShiftState, int x, int y) override { log << QStringLiteral("up %1,%2").arg(x).arg(y); }
+  void DblClick() override { log << "dblclick"; }
+};
+
+TColor Px(const QImage& img, int x, int y) {
+  QRgb v = img.pixel(x, y);
+  return RGB(qRed(v), qGreen(v), qBlue(v));
+}
+
+}  // namespace
+
+TEST(Component, NamesAreIdentifiersUniqueWithoutRegardToCase) {
+  QObject owner;
+  TComponent a(&owner), b(&owner);
+  a.SetName("Rectangle1");
+  EXPECT_THROW(b.SetName("rectangle1"), EToolkitError);
+  EXPECT_THROW(b.SetName("1abc"), EToolkitError);
+  EXPECT_THROW(b.SetName("a b"), EToolkitError);
+  EXPECT_TRUE(b.Name().isEmpty());
+  b.SetName("Rectangle2");
+  a.SetName("RECTANGLE1");  // renaming itself is no clash
+  EXPECT_EQ(a.Name(), "RECTANGLE1");
+  EXPECT_TRUE(TComponent::NameTaken(&owner, "rectangle2"));
+  EXPECT_EQ(TComponent::ComponentsOf(&owner).size(), 2);
+}
+
+TEST(Component, RemovalIsAnnouncedOnceToThoseWhoAsked) {
+  QObject owner;
+  TWatcher watcher(&owner), bystander(&owner);
+  auto* dying = new TComponent(&owner);
+  dying->FreeNotification(&watcher);
+  dying->FreeNotification(&watcher);
+  delete dying;
+  ASSERT_EQ(watcher.removed.size(), 1);
+  EXPECT_TRUE(bystander.removed.isEmpty());
+
+  auto* other = new TComponent(&owner);
+  other->FreeNotification(&watcher);
+  other->RemoveFreeNotification(&watcher);
+  delete other;
+  EXPECT_EQ(watcher.removed.size(), 1);
+}
+
+TEST(Props, KindsNamesAndTextValues) {
+  QObject owner;
+  TProbe p(&owner);
+  struct Case { const char* name; TPropKind kind; const char* type; };
+  for (const Case& c : {Case{"count", TPropKind::Integer, "Integer"}, Case{"Tint", TPropKind::Color, "TColor"},
+                        Case{"flag", TPropKind::Boolean, "Boolean"}, Case{"Style", TPropKind::Enumeration, "TPenStyle"},
+                        Case{"Styles", TPropKind::Set, "TFontStyles"}, Case{"Caption", TPropKind::String, "string"},
+                        Case{"Pen", TPropKind::Pen, "TPen"}, Case{"Lines", TPropKind::StringList, "TStrings"},
+                        Case{"Buddy", TPropKind::Reference, "TProbe"}, Case{"Name", TPropKind::String, "string"}}) {
+    SCOPED_TRACE(c.name);
+    TPropInfo info;
+    ASSERT_TRUE(FindPropInfo(&p, c.name, &info));
+    EXPECT_EQ(info.Kind, c.kind);
+    EXPECT_EQ(info.TypeName, c.type);
+  }
+  TPropInfo none;
+  EXPECT_FALSE(FindPropInfo(&p, "objectName", &none)) << "Qt's own name stays hidden";
+
+  auto set = [&](const char* name, const QString& text) {
+    TPropInfo info;
+    FindPropInfo(&p, name, &info);
+    SetPropText(&p, info, text);
+    return GetPropText(&p, info);
+  };
+  EXPECT_EQ(set("Count", "42"), "42");
+  EXPECT_EQ(set("Count", "$1F"), "31");
+  EXPECT_EQ(set("Count", "-5"), "31") << "the setter's own rule applies";
+  EXPECT_EQ(set("Tint", "$000000FF"), "$000000FF");
+  EXPECT_EQ(set("Flag", "true"), "True");
+  EXPECT_EQ(set("Style", "PSDASH"), "psDash");
+  EXPECT_EQ(set("Styles", "[fsItalic,fsBold]"), "fsBold,fsItalic");
+  EXPECT_EQ(set("Styles", ""), "");
+  EXPECT_EQ(set("Caption", " two words "), " two words ");
+  TPropInfo count;
+  FindPropInfo(&p, "Count", &count);
+  EXPECT_THROW(SetPropText(&p, count, "abc"), EToolkitError);
+  EXPECT_THROW(SetPropText(&p, count, "99999999999"), EToolkitError);
+  TPropInfo style;
+  FindPropInfo(&p, "Style", &style);
+  EXPECT_THROW(SetPropText(&p, style, "psWavy"), EToolkitError);
+  EXPECT_EQ(EnumNames(style).first(), "psSolid");
+
+  TPropInfo buddy;
+  FindPropInfo(&p, "Buddy", &buddy);
+  TProbe q(&owner);
+  SetObjectProp(&p, buddy, &q);
+  EXPECT_EQ(GetObjectProp(&p, buddy), &q);
+  TComponent notAProbe(&owner);
+  EXPECT_THROW(SetObjectProp(&p, buddy, &notAProbe), EToolkitError);
+  EXPECT_EQ(PropObjectClass(buddy), &TProbe::staticMetaObject);
+}
+
+TEST(Registry, CreatesClassesByNameWithoutRegardToCase) {
+  RegisterComponentClass<TProbe>();
+  const TRegisteredClass* cls = FindRegisteredClass("tprobe");
+  ASSERT_NE(cls, nullptr);
+  QObject owner;
+  TComponent* made = cls->Create(&owner);
+  EXPECT_NE(qobject_cast<TProbe*>(made), nullptr);
+  EXPECT_EQ(made->Owner(), &owner);
+  EXPECT_EQ(FindRegisteredClass("TNothing"), nullptr);
+}
+
+TEST(Strings, ReportEveryChangeAndBatchThem) {
+  TStrings s;
+  int changes = 0;
+  QObject::connect(&s, &TStrings::changed, [&] { ++changes; });
+  s.Add("a");
+  s.Add("b");
+  s.Set(0, "a");  // the same text is no change
+  EXPECT_EQ(changes, 2);
+  s.BeginUpdate();
+  s.Clear();
+  s.Add("x");
+  s.EndUpdate();
+  EXPECT_EQ(changes, 3);
+  s.SetText("one\r\ntwo\rthree\n");
+  EXPECT_EQ(s.List(), QStringList({"one", "two", "three"}));
+  EXPECT_EQ(s.Text(), "one\ntwo\nthree\n");
+}
+
+TEST(Canvas, KeepsTheDesktopPixelConventions) {
+  TBitmap bmp;
+  bmp.SetSize(40, 40);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 40, 40));
+  c->Pen()->SetColor(clRed);
+  c->Pen()->SetWidth(1);
+  c->Brush()->SetColor(clBlue);
+  c->Rectangle(10, 10, 20, 20);
+  EXPECT_EQ(bmp.Pixel(10, 10), clRed);
+  EXPECT_EQ(bmp.Pixel(19, 19), clRed) << "the last pixel inside is the outline";
+  EXPECT_EQ(bmp.Pixel(20, 15), clWhite) << "right edge excluded";
+  EXPECT_EQ(bmp.Pixel(15, 20), clWhite) << "bottom edge excluded";
+  EXPECT_EQ(bmp.Pixel(15, 15), clBlue);
+
+  // Polygons fill with the alternate rule: the middle of a doubly wound star stays empty.
+  c->Brush()->SetColor(clGreen);
+  c->Pen()->SetStyle(psClear);
+  c->Polygon({TPoint(0, 30), TPoint(39, 30), TPoint(39, 39), TPoint(20, 39), TPoint(20, 25), TPoint(30, 25),
+              TPoint(30, 35), TPoint(0, 35)});
+  EXPECT_EQ(bmp.Pixel(25, 32), clWhite);
+  EXPECT_EQ(bmp.Pixel(5, 32), clGreen);
+}
+
+TEST(Canvas, TextIsPlacedByItsTopLeftCornerAndCountsWhatFits) {
+  TBitmap bmp;
+  bmp.SetSize(200, 40);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 200, 40));
+  c->Font()->SetName("Tahoma");
+  c->Font()->SetHeight(-20);
+  c->Font()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(10, 5, "HHHH");
+  const int w = c->TextWidth("HHHH"), h = c->TextHeight("Yy");
+  int top = -1, left = -1;
+  const QImage& img = bmp.Image();
+  for (int y = 0; y < 40 && top < 0; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (Px(img, x, y) == clBlack) { top = y; break; }
+  for (int x = 0; x < 200 && left < 0; ++x)
+    for (int y = 0; y < 40; ++y)
+      if (Px(img, x, y) == clBlack) { left = x; break; }
+  EXPECT_GE(top, 5);
+  EXPECT_LT(top, 5 + h);
+  EXPECT_GE(left, 10);
+  EXPECT_LT(left, 10 + w / 4);
+
+  const int one = c->TextWidth("H");
+  EXPECT_EQ(c->TextFitCount("HHHH", one * 2), 2);
+  EXPECT_EQ(c->TextFitCount("HHHH", one * 2 - 1), 1);
+  EXPECT_EQ(c->TextFitCount("HHHH", 0), 0);
+  EXPECT_EQ(c->TextFitCount("HHHH", 1000), 4);
+}
+
+TEST(Bitmap, TransparentColourIsLeftOutWhenDrawn) {
+  TBitmap src;
+  src.SetSize(10, 10);
+  src.Canvas()->Brush()->SetColor(clYellow);
+  src.Canvas()->FillRect(TRect(0, 0, 10, 10));
+  src.Canvas()->Brush()->SetColor(clRed);
+  src.Canvas()->FillRect(TRect(0, 0, 5, 10));
+  src.Transparent = true;
+  src.TransparentColor = clYellow;
+  TBitmap dst;
+  dst.SetSize(10, 10);
+  dst.Canvas()->Brush()->SetColor(clBlue);
+  dst.Canvas()->FillRect(TRect(0, 0, 10, 10));
+  dst.Canvas()->Draw(0, 0, &src);
+  EXPECT_EQ(dst.Pixel(2, 2), clRed);
+  EXPECT_EQ(dst.Pixel(7, 2), clBlue);
+  // Damaged picture data is refused, not half-read.
+  TBitmap bad;
+  EXPECT_FALSE(bad.LoadFromData(QByteArray("BM\x10\x00garbage", 11)));
+  EXPECT_TRUE(bad.Empty());
+  // A round trip through BMP keeps the pixels.
+  TBitmap again;
+  ASSERT_TRUE(again.LoadFromData(src.SaveToBmpData()));
+  EXPECT_EQ(again.Pixel(2, 2), clRed);
+  EXPECT_EQ(again.Pixel(7, 2), clYellow);
+}
+
+TEST(Host, PaintsBottomFirstAndRoutesTheMouseTopFirst) {
+  QObject owner;
+  TControlHost host;
+  host.resize(200, 200);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  auto* below = new TPatch(&owner, clRed);
+  auto* above = new TPatch(&owner, clBlue);
+  below->SetParent(&host);
+  above->SetParent(&host);
+  below->SetBounds(10, 10, 100, 100);
+  above->SetBounds(50, 50, 100, 100);
+  QImage img = host.grab().toImage();
+  EXPECT_EQ(Px(img, 20, 20), clRed);
+  EXPECT_EQ(Px(img, 60, 60), clBlue);
+  EXPECT_EQ(Px(img, 180, 20), ColorToRGB(clBtnFace));
+
+  QStringList surface;
+  host.OnMouseDown = [&](QObject*, TMouseButton, TShiftState, int x, int y) {
+    surface << QStringLiteral("down %1,%2").arg(x).arg(y);
+  };
+  QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(60, 60));
+  // While the button is held, moves go to the pressed control even outside it.
+  QTest::mouseMove(&host, QPoint(190, 5));
+  QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(190, 5));
+  EXPECT_EQ(above->log, QStringList({"down 10,10", "move 140,-45", "up 140,-45"}));
+  EXPECT_TRUE(below->log.isEmpty());
+
+  // A control that declines the hit test lets the press through to the one beneath.
+  above->log.clear();
+  above->transparent = true;
+  QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(60, 60));
+  QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(60, 60));
+  EXPECT_EQ(below->log.first(), "down 50,50");
+  EXPECT_TRUE(above->log.isEmpty());
+
+  // The bare surface gets its own events.
+  QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(180, 20));
+  QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(180, 20));
+  EXPECT_EQ(surface, QStringList({"down 180,20"}));
+
+  // The double click comes before the press that belongs to it.
+  below->log.clear();
+  QTest::mouseDClick(&host, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(below->log, QStringList({"dblclick", "down 10,10 dbl"}));
+
+  // Z-order changes the painting.
+  below->BringToFront();
+  EXPECT_EQ(host.IndexOf(below), 1);
+  img = host.grab().toImage();
+  EXPECT_EQ(Px(img, 60, 60), clRed);
+  delete above;
+  EXPECT_EQ(host.ControlCount(), 1);
+}
+
+#include "toolkit_test.moc"
