@@ -1,0 +1,55 @@
+// Document files and the data block: the one place of the shape library that
+// turns bytes on disk into lines of property text and back, and that packs an
+// object's binary payload (a picture's bitmap file) into hexadecimal lines.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Larger document files are refused rather than read into memory.
+inline constexpr qint64 kMaxDocumentFileSize = qint64(256) * 1024 * 1024;
+// A data block that inflates beyond this is treated as damaged (a zlib bomb).
+inline constexpr qint64 kMaxDataBlockSize = qint64(256) * 1024 * 1024;
+// One hexadecimal line of a data block yields at most this many bytes.
+inline constexpr int kMaxDataBlockLineBytes = 4096;
+
+// ---- Document files ----
+
+// Splits the bytes of a document file into lines. A byte-order mark selects UTF-8,
+// UTF-16 LE or UTF-16 BE (the mark itself is dropped); without one the bytes are
+// Windows-1252. CR, LF and CR LF each end a line; a line break at the very end
+// does not add an empty line, so empty input gives an empty list.
+QStringList ReadDocumentLines(const QByteArray& bytes);
+
+// Reads a document file into *lines (as ReadDocumentLines). On failure returns false,
+// leaves *lines empty and puts an English message naming the file in *error.
+// Files larger than kMaxDocumentFileSize are refused. Either pointer may be null.
+bool ReadDocumentFile(const QString& path, QStringList* lines, QString* error);
+
+// Writes lines as UTF-8 with a byte-order mark, each line (the last included)
+// ended by CR LF. The file is replaced atomically: the text goes to a temporary
+// file in the same folder that is renamed over the target only when complete, so
+// a failed or interrupted save leaves the previous file as it was. On failure
+// returns false with an English message naming the file in *error (may be null).
+bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* error);
+
+// ---- Data block ----
+
+// Compresses raw as a zlib stream (RFC 1950, default level) and returns the block's
+// content lines: two spaces, then upper-case hexadecimal, 32 bytes (64 digits) per
+// line, the last line holding the remaining 1 to 32 bytes. The opening "Data={" and
+// closing "}" lines are the caller's. Throws std::runtime_error if zlib fails.
+QStringList EncodeDataBlock(const QByteArray& raw);
+
+// The bytes of one content line of a data block: the hexadecimal digits after the
+// line's first two characters, read in pairs (either case) up to the first character
+// that is not a digit, at most kMaxDataBlockLineBytes bytes. A lone digit before the
+// end is ignored. An empty result means the block is damaged: the reader stops there
+// and leaves the object's data empty.
+QByteArray HexLineToBytes(const QString& line);
+
+// Inflates the concatenated bytes of a data block (a zlib stream) into *out, in
+// chunks of 4096 bytes. Returns false and leaves *out empty when the stream is
+// damaged or truncated, or would inflate beyond limit bytes. Bytes after the end of
+// the stream are ignored.
+bool InflateDataBlock(const QByteArray& compressed, QByteArray* out, qint64 limit = kMaxDataBlockSize);
