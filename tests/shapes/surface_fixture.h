@@ -1,0 +1,60 @@
+// Shared by the solid and connector tests: a drawing surface driven by real mouse
+// events, and a text box that covers the whole rectangle of its corner buttons.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "controls.h"
+#include "solid.h"
+
+// Fills the box of its two corner buttons, so a press anywhere inside hits it.
+class TTestBox : public TSolidWithText {
+ public:
+  explicit TTestBox(QObject* owner, bool canConnect = true) : TSolidWithText(owner) {
+    fCanConnect = canConnect;
+  }
+  void DrawObject(TCanvas* Canvas, bool) override {
+    const TPoint a = BtnPoints[0], b = BtnPoints[1];
+    Canvas->Polygon({a, TPoint(b.X, a.Y), b, TPoint(a.X, b.Y)});
+  }
+};
+
+class SurfaceTest : public ::testing::Test {
+ protected:
+  SurfaceTest() {
+    host.resize(800, 600);
+    host.move(0, 0);
+    host.show();
+  }
+
+  // A box of the default size (buttons at 6 and 94) with its top-left corner at (left, top).
+  TTestBox* AddBox(int left, int top, bool canConnect = true) {
+    auto* b = new TTestBox(&owner, canConnect);
+    b->SetParent(&host);
+    b->SetBounds(left, top, 100, 100);
+    return b;
+  }
+  // One paint of the surface: objects fit their bounds to their buttons and redraw.
+  QImage Paint() { return host.grab().toImage(); }
+  // Where a button of an object lies on the surface.
+  static TPoint OnSurface(const TDrawObject* o, int i) { return o->ClientToParent(o->Button(i)); }
+  TPoint Screen(TPoint surfacePt) const { return host.ClientToScreen(surfacePt); }
+
+  void Press(TPoint p) { QTest::mousePress(&host, Qt::LeftButton, {}, ToQ(p)); }
+  void MoveTo(TPoint p) { QTest::mouseMove(&host, ToQ(p)); }
+  void Release(TPoint p) { QTest::mouseRelease(&host, Qt::LeftButton, {}, ToQ(p)); }
+  void Click(TPoint p) {
+    Press(p);
+    Release(p);
+  }
+  // Press at `from`, move to `to` in one step, release there.
+  void Drag(TPoint from, TPoint to) {
+    Press(from);
+    MoveTo(to);
+    Release(to);
+  }
+
+  QObject owner;
+  TControlHost host;
+};
