@@ -1,0 +1,301 @@
+// The main window TAppForm and the values the whole program reads (identity,
+// settings folder, grid size, clipboard format).
+#pragma once
+#include <QFlags>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSharedMemory>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls.h"
+#include "tstrings.h"
+#include "types.h"
+
+class QAction;
+class QColorDialog;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QScrollArea;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TDrawObject;
+
+// ---- Program-wide values, set at start-up ----
+
+extern QString AppCompanyName;          // the version block's CompanyName
+extern QString AppProductName;          // the version block's ProductName
+extern QString AppTitle;                // AppCompanyName + " - " + AppProductName
+extern QString AppVersion;              // "major.minor" of the program file's version
+extern QString SettingsFolder;          // where settings.ini lives; always ends with '/'
+extern QString ObjectsClipboardFormat;  // MIME type of the private "Glyphon Format"
+constexpr int GridSize = 8;
+
+// The application object's title; window captions of documents start with it.
+inline const QString ApplicationTitle = QStringLiteral("Vellumo");
+
+// Reads the version block of `programFile` and sets AppCompanyName, AppProductName,
+// AppVersion and AppTitle from it. Throws EToolkitError when the file has no block.
+void LoadAppIdentity(const QString& programFile);
+
+// Registers a clipboard format by name: every instance asking for the same name gets
+// the same identifier, so objects travel between instances.
+QString RegisterClipboardFormat(const QString& name);
+
+// ---- Settings folder ----
+
+// Whether a new file can be created in `folder`: creates "chk.tmp" exclusively and
+// removes it again. A "chk.tmp" left in the folder makes the answer false.
+bool IsFolderWritable(const QString& folder);
+// The per-user configuration folder: $XDG_CONFIG_HOME when it is an absolute path,
+// otherwise ~/.config.
+QString UserConfigHome();
+// The program folder when it is writable; otherwise configHome/company/product/,
+// created on the way (a failure to create it is ignored). Always ends with '/'.
+QString ChooseSettingsFolder(const QString& programFolder, const QString& configHome, const QString& company,
+                             const QString& product);
+
+// ---- Grid ----
+
+// The colour of grid lines on a background: each channel at 31/32, rounded down.
+TColor GridLineColor(TColor background);
+
+// PaintBox1: the grid layer at the bottom of the surface's z-order.
+class TGridLayer : public TControl {
+  Q_OBJECT
+ public:
+  explicit TGridLayer(QObject* owner);
+  TPen* Pen() { return &fPen; }
+  void Paint() override;
+
+ private:
+  TPen fPen;
+};
+
+// ---- The named mutex ----
+
+// The program holds a named system object "QUORVANE_Vellumo" for its whole life so that
+// other software can see that an instance runs. It never keeps a second instance from
+// starting. On Linux it is a System V shared memory segment (QSharedMemory), created by
+// the first instance and attached by the others; the system removes it after the last
+// one detaches.
+class TNamedMutex {
+ public:
+  explicit TNamedMutex(const QString& name);
+  // Whether this process holds the object (false only when the system refused both
+  // creating and attaching; the program runs on regardless).
+  bool Held() const { return fShared.isAttached(); }
+  QString Key() const { return fShared.key(); }
+
+ private:
+  QSharedMemory fShared;
+};
+
+// ---- The message dialog with custom button captions ----
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+// In the order the buttons stand on the dialog.
+enum TMsgDlgBtn {
+  mbYes = 0x1,
+  mbNo = 0x2,
+  mbOK = 0x4,
+  mbCancel = 0x8,
+  mbAbort = 0x10,
+  mbRetry = 0x20,
+  mbIgnore = 0x40,
+  mbAll = 0x80,
+  mbNoToAll = 0x100,
+  mbYesToAll = 0x200,
+  mbHelp = 0x400,
+  mbClose = 0x800
+};
+Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
+enum TModalResult {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrClose = 8,
+  mrHelp = 9,
+  mrAll = 12,
+  mrNoToAll = 13,
+  mrYesToAll = 14
+};
+
+// Builds the standard message box of the kind and buttons, with `caption` as its title;
+// the first captions.size() buttons, in dialog order, get the given captions.
+std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& message, TMsgDlgType kind,
+                                                 TMsgDlgButtons buttons, const QString& caption,
+                                                 const QStringList& captions, QWidget* parent = nullptr);
+// Shows that box modally and returns the result of the button that closed it.
+int CustomMessageDialog(const QString& message, TMsgDlgType kind, TMsgDlgButtons buttons,
+                        const QString& caption, const QStringList& captions);
+
+// ---- The action manager ----
+
+enum TActionListState { asNormal, asSuspended };
+
+// Owns the window's actions and raises OnUpdate whenever the application becomes idle
+// and before a menu shows its items, unless it is suspended.
+class TActionManager : public QObject {
+  Q_OBJECT
+ public:
+  explicit TActionManager(QObject* parent);
+  TActionListState State() const { return fState; }
+  void SetState(TActionListState s) { fState = s; }
+  // Raises OnUpdate when the state is normal.
+  void UpdateActions();
+  std::function<void()> OnUpdate;
+
+ private:
+  TActionListState fState = asNormal;
+};
+
+// A record of the group drag: an object and where it stood when the drag began.
+struct TDragItem {
+  QPointer<TControl> Control;
+  int Left = 0;
+  int Top = 0;
+};
+
+// ---- The main window ----
+
+class TAppForm : public QMainWindow {
+  Q_OBJECT
+  // The window's colour; the surface is painted in it and diagram objects read it
+  // through their owner for their bitmap's transparent colour.
+  Q_PROPERTY(int Color READ Color WRITE SetColor)
+ public:
+  // `commandLineDocument` is the document named on the command line (empty for none).
+  explicit TAppForm(const QString& commandLineDocument = QString(), QWidget* parent = nullptr);
+  ~TAppForm() override;
+
+  TColor Color() const { return fColor; }
+  void SetColor(TColor c);
+  QString CommandLineDocument() const { return fCommandLineDocument; }
+
+  // Points between the screen and the window's client area, which starts below the menu bar.
+  TPoint ScreenToClient(TPoint p) const;
+  TPoint ClientToScreen(TPoint p) const;
+  // The size of the client area (below the menu bar).
+  QSize ClientSize() const;
+
+  // Fields read and written by the commands.
+  TPoint popupPt;
+  TDrawObject* tmpLine = nullptr;
+  TDrawObject* tmpSolid = nullptr;
+  bool fPastingFromClipboard = false;
+  TStrings* fCustomColors = nullptr;
+  std::vector<TDragItem> DragList;
+  TPoint startDragPt;
+
+  // Controls.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* ToolButton1 = nullptr;
+  QToolButton* ToolButton2 = nullptr;
+  QToolButton* toolButtonNew = nullptr;
+  QToolButton* ToolButton8 = nullptr;
+  QToolButton* ToolButton4 = nullptr;
+  QToolButton* ToolButton6 = nullptr;
+  QToolButton* ToolButton10 = nullptr;
+  QToolButton* ToolButton11 = nullptr;
+  QScrollArea* ScrollBox1View = nullptr;  // scrolls the surface
+  TControlHost* ScrollBox1 = nullptr;     // the drawing surface: its controls are the document
+  TGridLayer* PaintBox1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+
+  // Dialogs, created on first use.
+  QColorDialog* ColorDialog1();
+  QFileDialog* OpenDialog1();
+  QFileDialog* SaveDialog1();
+  QFileDialog* OpenPictureDialog1();
+  QFileDialog* SavePictureDialog1();
+  // Run a dialog modally and answer whether the user confirmed it. Tests replace these.
+  std::function<bool(QFileDialog*)> ExecuteFileDialog;
+  std::function<bool(QColorDialog*)> ExecuteColorDialog;
+  // Opens a context menu at a screen point. Tests replace it.
+  std::function<void(QMenu*, const QPoint&)> PopupMenu;
+
+  TActionManager* ActionManager1 = nullptr;
+
+  // Actions.
+  QAction *actOpen, *actSave, *actSaveAs, *actPrint, *actProperties, *actDelete;
+  QAction *actCut, *actCopy, *actCopyAsBitmap, *actCopyAsMetafile, *actPaste, *actSavePicToBMP;
+  QAction *actAlignLeft, *actAlignTop, *actAlignRight, *actAlignBottom, *actAlignCenterHorz,
+      *actAlignCenterVert;
+  QAction *actSnapToGrid, *actSpaceHorz, *actSpaceVert, *actEqualWidths, *actEqualHeights;
+  QAction *actGrid, *actBackground, *actBringToFront, *actSendToBack;
+  QAction *actRotate, *actFlip, *actGrowTop, *actGrow, *actShrinkTop, *actShrink;
+  // The sixteen creation actions.
+  QAction *actRectangle, *actDiamond, *actEllipse, *actPlainText, *actTextBezier, *actArc;
+  QAction *actPolygon, *actStar, *actArrow, *actSolidBezier, *actSolidPoint, *actPic;
+  QAction *actLine, *actLLine, *actZLine, *actBezier;
+
+  // Menus and the menu items that carry no action of the manager.
+  QMenu *File1, *Edit1, *Examples1, *Options1, *Help1;
+  QMenu *Align1, *Spacing1, *Sizing1;
+  QMenu *PopupMenuDiagram, *PopupMenuNew, *PopupMenuSave;
+  QAction *New1, *DisableDesigning1, *Exit1;
+  QAction *Charts11, *Charts21, *Diagram11, *Diagram21, *Flowchart1, *Hierarchy1, *Network11, *Network21;
+  QAction *DefaultLineProperties1, *DefaultSolidProperties1, *UseTextDialogPrompt1, *UseHitTest1,
+      *ResettoDefaults1;
+  QAction *Help2, *UpdateNotifications1, *SendFeedback1, *About1;
+  QAction *SplitPolyButton1, *DeletePolyButton1;
+
+  // The sixteen creation actions in menu order, the twelve solids first.
+  QList<QAction*> CreationActions() const;
+
+  void FormActivate();
+  void FormDeactivate();
+
+ protected:
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = QKeySequence());
+  QMenu* NewMenu(const char* name, const QString& caption);
+  void AddCreationActions(QMenu* menu);
+  QToolButton* NewToolButton(const char* name, QAction* action);
+  int ClientTop() const;
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateSurface();
+  void ConnectCommands();
+  void FormCreate();
+  void FormDestroy();
+  // Start-up and shut-down steps that come with the translation catalogue, the settings
+  // file with its templates, and the document commands.
+  void LoadTranslation();
+  void CreateTemplatesAndReadSettings();
+  void OpenCommandLineDocument();
+  void SaveSettingsAndFreeTemplates();
+  void Exit1Click();
+  // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
+  void FitGridLayer();
+
+  TColor fColor = clBtnFace;
+  QString fCommandLineDocument;
+  QPointer<QColorDialog> fColorDialog1;
+  QPointer<QFileDialog> fOpenDialog1, fSaveDialog1, fOpenPictureDialog1, fSavePictureDialog1;
+};
+
+// The custom colours of a colour dialog as lines "ColorA=BBGGRR" (six upper-case hex digits
+// of the 0x00BBGGRR value), A to P; set from such lines (missing or malformed ones left as they are).
+void SetDialogCustomColors(const TStrings* lines);
+// One such line: slot 0 is "ColorA".
+QString CustomColorLine(int slot, TColor color);
+QStringList DialogCustomColors();

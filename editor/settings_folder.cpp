@@ -1,0 +1,42 @@
+// Where the settings live: beside the program when its folder is writable, otherwise
+// in the user's configuration folder.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "main.h"
+
+namespace {
+QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+}  // namespace
+
+bool IsFolderWritable(const QString& folder) {
+  const QByteArray path = QFile::encodeName(WithSlash(folder) + QStringLiteral("chk.tmp"));
+  // Exclusive creation: a file of that name already there means "not writable", so a
+  // stale probe file sends the settings elsewhere rather than being overwritten.
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // The probe is removed at once, so it cannot be left behind.
+  ::unlink(path.constData());
+  ::close(fd);
+  return true;
+}
+
+QString UserConfigHome() {
+  // The base directory specification ignores relative paths in XDG_CONFIG_HOME.
+  const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
+  return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QString ChooseSettingsFolder(const QString& programFolder, const QString& configHome, const QString& company,
+                             const QString& product) {
+  if (IsFolderWritable(programFolder)) return WithSlash(programFolder);
+  const QString folder = WithSlash(configHome) + company + u'/' + product;
+  // A fresh account may not have its configuration folder yet, so it is made too.
+  // Failing here is not fatal: writing the settings reports it later.
+  QDir().mkpath(folder);
+  return folder + u'/';
+}
