@@ -1,1 +1,181 @@
-int main(){return 0;}
+// The program's entry point: the command line, then the editor window.
+#include "main.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "fonts.h"
+
+namespace {
+
+enum class TCommand { RunEditor, ShowHelp, ShowVersion, Export, Error };
+
+struct TCommandLine {
+  TCommand Command = TCommand::RunEditor;
+  QString Document;      // the document to open, or to export
+  QString ExportTarget;  // --export: the picture to write
+  QString Error;
+};
+
+void PrintLine(FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+  std::fputc('\n', stream);
+}
+
+TCommandLine ParseCommandLine(int argc, char** argv) {
+  TCommandLine cl;
+  bool optionsEnded = false;
+  QStringList plain;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QFile::decodeName(argv[i]);
+    if (optionsEnded || !arg.startsWith(u'-') || arg == QStringLiteral("-")) {
+      plain << arg;
+    } else if (arg == QStringLiteral("--")) {
+      optionsEnded = true;
+    } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+      cl.Command = TCommand::ShowHelp;
+      return cl;
+    } else if (arg == QStringLiteral("--version")) {
+      cl.Command = TCommand::ShowVersion;
+      return cl;
+    } else if (arg == QStringLiteral("--export")) {
+      if (i + 2 >= argc) {
+        cl.Command = TCommand::Error;
+        cl.Error = QStringLiteral("--export needs two arguments: OUT and DOCUMENT.vlmx");
+        return cl;
+      }
+      cl.Command = TCommand::Export;
+      cl.ExportTarget = QFile::decodeName(argv[++i]);
+      cl.Document = QFile::decodeName(argv[++i]);
+    } else {
+      cl.Command = TCommand::Error;
+      cl.Error = QStringLiteral("unknown option: %1").arg(arg);
+      return cl;
+    }
+  }
+  if (plain.size() > (cl.Command == TCommand::Export ? 0 : 1)) {
+    cl.Command = TCommand::Error;
+    cl.Error = QStringLiteral("too many arguments: %1").arg(plain.join(u' '));
+  } else if (!plain.isEmpty()) {
+    cl.Document = plain.first();
+  }
+  return cl;
+}
+
+QString HelpText(const char* program) {
+  return QStringLiteral(
+             "Usage: %1 [DOCUMENT.vlmx]\n"
+             "       %1 --export OUT DOCUMENT.vlmx\n"
+             "\n"
+             "Vellumo, a diagram editor. Opens DOCUMENT.vlmx when one is named.\n"
+             "\n"
+             "Options:\n"
+             "  --export OUT DOCUMENT.vlmx  draw the document into OUT (.png, .svg or .pdf)\n"
+             "                              without opening a window\n"
+             "  --version                   print the program's name and version and exit\n"
+             "  -h, --help                  print this help and exit\n"
+             "  --                          end of options: the next argument is a document")
+      .arg(QFileInfo(QFile::decodeName(program)).fileName());
+}
+
+// Qt complains on every start when the session has no runtime folder; give it a private one.
+void EnsureRuntimeDir() {
+  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
+  QByteArray dir = "/tmp/vellumo-runtime-" + QByteArray::number(static_cast<qulonglong>(getuid()));
+  ::mkdir(dir.constData(), 0700);
+  struct stat st {};
+  // Someone else's folder of that name, or a link, is not private: make a fresh one instead.
+  if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+    QByteArray pattern = "/tmp/vellumo-runtime-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    dir = pattern;
+  } else if ((st.st_mode & 0777) != 0700) {
+    ::chmod(dir.constData(), 0700);
+  }
+  qputenv("XDG_RUNTIME_DIR", dir);
+}
+
+// The application object: an exception escaping a command is shown in a message box and
+// the program goes on.
+class TApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* e) override {
+    try {
+      return QApplication::notify(receiver, e);
+    } catch (const std::exception& ex) {
+      ShowException(QString::fromLocal8Bit(ex.what()));
+    } catch (...) {
+      ShowException(QStringLiteral("Unknown error"));
+    }
+    return false;
+  }
+
+  static void ShowException(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle, message);
+  }
+};
+
+int ShowVersion(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  try {
+    LoadAppIdentity(QCoreApplication::applicationFilePath());
+  } catch (const std::exception& ex) {
+    PrintLine(stderr, QStringLiteral("vellumo: ") + QString::fromLocal8Bit(ex.what()));
+    return EXIT_FAILURE;
+  }
+  PrintLine(stdout, AppTitle + u' ' + AppVersion);
+  return EXIT_SUCCESS;
+}
+
+int RunEditor(int argc, char** argv, const QString& document) {
+  // Held for the process's life; it does not keep other instances from starting.
+  TNamedMutex mutex(QStringLiteral("QUORVANE_Vellumo"));
+  TApplication app(argc, argv);
+  QApplication::setApplicationName(ApplicationTitle);
+  RegisterBundledFonts();
+  std::unique_ptr<TAppForm> form;
+  try {
+    form = std::make_unique<TAppForm>(document);
+  } catch (const std::exception& ex) {
+    // Start-up stops here, as when the program file has no version block.
+    TApplication::ShowException(QString::fromLocal8Bit(ex.what()));
+    return EXIT_FAILURE;
+  }
+  form->show();
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const TCommandLine cl = ParseCommandLine(argc, argv);
+  switch (cl.Command) {
+    case TCommand::ShowHelp:
+      PrintLine(stdout, HelpText(argv[0]));
+      return EXIT_SUCCESS;
+    case TCommand::ShowVersion:
+      return ShowVersion(argc, argv);
+    case TCommand::Error:
+      PrintLine(stderr,
+                QStringLiteral("vellumo: %1\nTry 'vellumo --help' for more information.").arg(cl.Error));
+      return 2;
+    case TCommand::Export:
+      // The headless export is not part of this build yet.
+      PrintLine(stderr, QStringLiteral("--export is not available yet"));
+      return EXIT_FAILURE;
+    case TCommand::RunEditor:
+      break;
+  }
+  EnsureRuntimeDir();
+  return RunEditor(argc, argv, cl.Document);
+}
