@@ -210,9 +210,12 @@ void TControlHost::ControlCursorChanged(TControl* c) {
 }
 
 void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
+  // Twice: preparing one control can change another already prepared (a solid refitting
+  // moves the ends of the lines attached to it, whatever their z-order).
   const QList<TControl*> snapshot = fControls;
-  for (TControl* c : snapshot)
-    if (c->Visible() && c->BoundsRect().toQRect().intersects(clip)) c->PreparePaint();
+  for (int pass = 0; pass < 2; ++pass)
+    for (TControl* c : snapshot)
+      if (c->Visible() && c->BoundsRect().toQRect().intersects(clip)) c->PreparePaint();
   for (int i = 0; i < fControls.size(); ++i) {
     TControl* c = fControls[i];
     QRect r = c->BoundsRect().toQRect();
