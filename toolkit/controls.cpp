@@ -158,6 +158,7 @@ void TControlHost::Remove(TControl* c) {
   if (fCapture == c) fCapture = nullptr;
   if (fMouseControl == c) fMouseControl = nullptr;
   update(c->BoundsRect().toQRect());
+  UpdateScrollExtent();
 }
 
 void TControlHost::SetChildIndex(TControl* c, int index) {
