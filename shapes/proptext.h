@@ -1,6 +1,7 @@
 // The property text of diagram objects and the document text built from it.
 #pragma once
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -10,6 +11,26 @@
 class QObject;
 class TControlHost;
 class TDrawObject;
+
+// ---- Limits a document may not exceed ----
+// The reader meets untrusted text (files, the clipboard). Values beyond these limits are
+// treated like values that do not parse: the line is lost and the rest of the section applies.
+
+// The largest button count a document may set.
+inline constexpr int kMaxDocButtonCount = 100000;
+// The largest absolute coordinate (Left, Top, a button's X or Y) and the largest Width or Height.
+inline constexpr int kMaxDocCoordinate = 1000000;
+// The largest object a document may ask for, in pixels of its bitmap (Width x Height).
+inline constexpr qint64 kMaxDocObjectPixels = qint64(1) << 25;
+// What the objects of one document read may claim together for their bitmaps and buttons, in bytes.
+inline constexpr qint64 kMaxDocMemory = qint64(1) << 30;
+
+// One pending object reference recorded while a document is read.
+struct TObjPropInfo {
+  QPointer<TDrawObject> fOwner;  // the object whose property refers to another one
+  QString fProperty;             // the property name as read
+  QString fPropVal;              // the identifier read
+};
 
 // Formats a button list as documents hold it: "(x,y) " for each button.
 QString BtnPointsToText(const std::vector<TPoint>& pts);
@@ -23,3 +44,15 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
 // references among them and calls OnObjectLoaded for each.
 void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControlHost* Parent,
                             const std::function<void(TDrawObject*)>& OnObjectLoaded);
+
+// Reads the document file at path onto Parent (owned by Owner), calling OnObjectLoaded for each
+// object. False with an English message naming the file in *error when the file cannot be read;
+// a readable file always loads what it can.
+bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
+                      const std::function<void(TDrawObject*)>& OnObjectLoaded, QString* error);
+// Writes the objects as a document file, replacing any previous file only when complete.
+// False with an English message naming the file in *error on failure.
+bool SaveDocumentFile(const QString& path, const QList<TDrawObject*>& Objects, QString* error);
+
+// The diagram objects on a surface in child order (its z-order, bottom first).
+QList<TDrawObject*> DrawObjectsOf(const TControlHost* Parent);
