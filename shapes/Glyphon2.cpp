@@ -1,0 +1,13 @@
+#include "Glyphon2.h"
+
+#include "registry.h"
+
+void RegisterGlyphonClasses() {
+  RegisterComponentClass<TLine>();
+  RegisterComponentClass<TZLine>();
+  RegisterComponentClass<TLLine>();
+  RegisterComponentClass<TRectangle>();
+  RegisterComponentClass<TText>();
+  RegisterComponentClass<TDiamond>();
+  RegisterComponentClass<TEllipse>();
+}

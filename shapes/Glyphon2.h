@@ -1,0 +1,9 @@
+// The shape catalogue: the concrete diagram classes, and their registration by class name
+// so documents can create them.
+#pragma once
+
+#include "lines.h"
+#include "textboxes.h"
+
+// Registers every catalogue class with the class registry; call once at start-up.
+void RegisterGlyphonClasses();
