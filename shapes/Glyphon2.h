@@ -2,6 +2,7 @@
 // so documents can create them.
 #pragma once
 
+#include "Glyphon1.h"
 #include "lines.h"
 #include "textboxes.h"
 
