@@ -347,7 +347,8 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
       objects.append(o);
     }
   // Identifiers are numbered per write: unique within the document and the same for the same
-  // drawing, so saving twice gives the same file.
+  // drawing, so saving twice gives the same file. They all stay set until the last object is
+  // written, so a line written after its solid still finds the solid's identifier.
   const auto clearIds = qScopeGuard([&objects] {
     for (TDrawObject* o : objects) o->fStreamID.clear();
   });
@@ -357,7 +358,6 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
     o->SaveToPropStrings();
     Strings.append(o->PropStrings());
     Strings.append(QString());
-    o->fStreamID.clear();
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "controls.h"
@@ -532,32 +533,36 @@ TEST_F(PropTextTest, TheCallbackSeesResolvedReferencesAndNoIdentifiers) {
 TEST_F(PropTextTest, WriterNumbersObjectsAndLinksReferencesWhereverTheyStand) {
   auto* a = Add<TProbe>(QStringLiteral("A"));
   auto* b = Add<TProbe>(QStringLiteral("B"));
+  auto* c = Add<TProbe>(QStringLiteral("C"));
   auto* outside = Add<TProbe>(QStringLiteral("Outside"));
-  a->SetLink(b);  // b is written after a
+  a->SetLink(b);  // written after a
+  c->SetLink(a);  // written before c
   b->SetLink(outside);
   QStringList doc;
   doc << QStringLiteral("kept");
-  SaveObjectsToStrings({a, b, a, nullptr}, doc);
+  SaveObjectsToStrings({a, b, c, a, nullptr}, doc);
   EXPECT_EQ(doc.first(), QStringLiteral("kept"));
-  EXPECT_EQ(doc.count(QString()), 2);  // each object once, each section ends with an empty line
+  EXPECT_EQ(doc.count(QString()), 3);  // each object once, each section ends with an empty line
   EXPECT_TRUE(doc.last().isEmpty());
   const QStringList ids = doc.filter(QRegularExpression(QStringLiteral("^ObjId=[0-9A-F]{8}$")));
-  ASSERT_EQ(ids.size(), 2);
-  EXPECT_NE(ids[0], ids[1]);
-  EXPECT_TRUE(doc.contains(QStringLiteral("Link=") + ids[1].mid(6)));
-  EXPECT_EQ(doc.filter(QStringLiteral("Link=")).size(), 1);  // the object outside has no identifier
-  for (TProbe* p : {a, b, outside}) EXPECT_TRUE(p->StreamID().isEmpty());
+  ASSERT_EQ(ids.size(), 3);
+  EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+  EXPECT_EQ(doc.filter(QStringLiteral("Link=")),
+            (QStringList{QStringLiteral("Link=") + ids[1].mid(6), QStringLiteral("Link=") + ids[0].mid(6)}))
+      << "the object outside has no identifier";
+  for (TProbe* p : {a, b, c, outside}) EXPECT_TRUE(p->StreamID().isEmpty());
 
   // The same drawing gives the same text.
   QStringList again;
-  SaveObjectsToStrings({a, b}, again);
+  SaveObjectsToStrings({a, b, c}, again);
   EXPECT_EQ(again, doc.mid(1));
 
   // And it reads back linked.
   QList<TDrawObject*> got = Load(doc);
-  ASSERT_EQ(got.size(), 2);
+  ASSERT_EQ(got.size(), 3);
   EXPECT_EQ(As<TProbe>(got[0])->Link(), got[1]);
   EXPECT_EQ(As<TProbe>(got[1])->Link(), nullptr);
+  EXPECT_EQ(As<TProbe>(got[2])->Link(), got[0]);
 }
 
 // ---- Clone ----
