@@ -1,0 +1,12 @@
+// Drawing a document into a file without a window: `vellumo --export OUT DOCUMENT.vlmx`.
+#pragma once
+#include <QString>
+
+// Loads the document at docPath onto a surface that is never shown and writes outPath by its
+// extension: .png (the drawing on the window background), .svg and .pdf (the drawing alone,
+// one page of its size) or .vlmx (the document written again). Returns the process exit code:
+// 0 on success; 1 after printing one line naming the file to stderr when the document cannot
+// be read, holds no object, or outPath has another extension or cannot be written. outPath is
+// only ever replaced whole: a failed export leaves no partial file and any previous one as it was.
+// Creates the application object itself when there is none yet.
+int RunHeadlessExport(const QString& outPath, const QString& docPath);

@@ -1,0 +1,226 @@
+// The headless export: a document drawn into PNG, SVG and PDF files or written again, and
+// the errors that leave no file behind.
+#include "headless_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+
+#include "types.h"
+
+namespace {
+
+// Two rectangles, a yellow one with a grey shadow and text at (40, 30) and a white one at
+// (300, 190), and a line with an arrow head attached to both (its text positions are stale:
+// the ends land on the rectangles' outlines when it is attached).
+const char* const kDocument =
+    "[TRectangle:Rectangle1]\n"
+    "ButtonCount=6\nButtonSize=4\nBtnPoints=(6,6) (94,54) (6,6) (94,6) (94,54) (6,54) \n"
+    "Color=$0000FFFF\nColorShadow=$00808080\nHeight=60\nLeft=40\n"
+    "Pen.Color=$00000000\nPen.Style=psSolid\nPen.Width=2\nShadowSize=3\nTop=30\nWidth=100\n"
+    "UseHitTest=True\nObjId=0281B2A0\n"
+    "Strings={\n  Start\n  of process\n}\n"
+    "Padding=4\nFont.Charset=1\nFont.Color=$00000000\nFont.Name=Tahoma\nFont.Size=10\n"
+    "Font.Style=fsBold\nAngle=0\nCentered=True\n"
+    "\n"
+    "[TRectangle:Rectangle2]\n"
+    "ButtonCount=6\nButtonSize=4\nBtnPoints=(6,6) (94,54) (6,6) (94,6) (94,54) (6,54) \n"
+    "Color=$00FFFFFF\nColorShadow=$00FFFFFF\nHeight=60\nLeft=300\n"
+    "Pen.Color=$00FF0000\nPen.Style=psSolid\nPen.Width=2\nShadowSize=-2\nTop=190\nWidth=100\n"
+    "UseHitTest=True\nObjId=0281BD10\nCentered=True\n"
+    "\n"
+    "[TLine:Line1]\n"
+    "ButtonCount=2\nButtonSize=4\nBtnPoints=(7,7) (107,23) \n"
+    "Color=$00FFFFFF\nColorShadow=$00FFFFFF\nHeight=30\nLeft=153\n"
+    "Pen.Color=$00000000\nPen.Style=psSolid\nPen.Width=2\nShadowSize=-2\nTop=40\nWidth=114\n"
+    "UseHitTest=True\nObjId=0281C4E0\nArrow2=True\nConnection1=0281B2A0\nConnection2=0281BD10\n";
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+struct ExportResult {
+  int exitCode = -1;
+  QString err;
+};
+
+// Runs the export in this process with stderr captured.
+ExportResult Export(const QString& out, const QString& doc) {
+  ExportResult r;
+  QTemporaryFile capture;
+  if (!capture.open()) {
+    ADD_FAILURE() << "no temporary file";
+    return r;
+  }
+  std::fflush(stderr);
+  const int saved = dup(fileno(stderr));
+  dup2(capture.handle(), fileno(stderr));
+  r.exitCode = RunHeadlessExport(out, doc);
+  std::fflush(stderr);
+  dup2(saved, fileno(stderr));
+  close(saved);
+  r.err = QString::fromLocal8Bit(FileBytes(capture.fileName()));
+  return r;
+}
+
+QRgb Rgb(TColor c) { return ToQColor(ColorToRGB(c)).rgb(); }
+
+// Whether any pixel within 2 of (x, y) has the colour.
+bool ColourNear(const QImage& img, int x, int y, QRgb colour) {
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy)
+      if (img.valid(x + dx, y + dy) && (img.pixel(x + dx, y + dy) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+  return false;
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    doc = dir.filePath(QStringLiteral("drawing.vlmx"));
+    WriteFile(doc, kDocument);
+  }
+  QString Out(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+  // The checks every picture of kDocument passes: the drawing spans (40, 30) to (400, 250),
+  // so the picture is 360 x 220 with the first rectangle in its top-left corner.
+  static void ExpectTheDrawing(const QImage& img) {
+    ASSERT_EQ(img.size(), QSize(360, 220));
+    EXPECT_EQ(img.pixel(10, 40) & 0xFFFFFF, qRgb(255, 255, 0) & 0xFFFFFF) << "yellow fill";
+    EXPECT_EQ(img.pixel(96, 40) & 0xFFFFFF, qRgb(128, 128, 128) & 0xFFFFFF) << "grey shadow to the right";
+    EXPECT_EQ(img.pixel(300, 190) & 0xFFFFFF, qRgb(255, 255, 255) & 0xFFFFFF) << "white fill of the second";
+    EXPECT_TRUE(ColourNear(img, 266, 166, qRgb(0, 0, 255))) << "blue outline of the second";
+    // The line runs between the rectangles' centres, not where its text put it.
+    EXPECT_TRUE(ColourNear(img, 180, 110, qRgb(0, 0, 0))) << "the attached line";
+    EXPECT_FALSE(ColourNear(img, 170, 25, qRgb(0, 0, 0))) << "nothing where the free line would be";
+  }
+
+  QTemporaryDir dir;
+  QString doc;
+};
+
+TEST_F(ExportTest, PngIsTheDrawingOnTheWindowBackground) {
+  const ExportResult r = Export(Out("out.png"), doc);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  QImage img(Out("out.png"));
+  ExpectTheDrawing(img);
+  EXPECT_EQ(img.pixel(359, 0), Rgb(clBtnFace));
+  EXPECT_EQ(img.pixel(0, 219), Rgb(clBtnFace));
+  // The text is drawn in black inside the yellow box.
+  int dark = 0;
+  for (int x = 10; x < 90; ++x)
+    for (int y = 10; y < 50; ++y) dark += (img.pixel(x, y) & 0xFFFFFF) == 0;
+  EXPECT_GT(dark, 20);
+}
+
+TEST_F(ExportTest, SvgIsTheDrawingWithoutBackground) {
+  ASSERT_EQ(Export(Out("out.svg"), doc).exitCode, 0);
+  const QByteArray svg = FileBytes(Out("out.svg"));
+  QXmlStreamReader xml(svg);
+  while (!xml.atEnd()) xml.readNext();
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+  QSvgRenderer renderer(svg);
+  ASSERT_TRUE(renderer.isValid());
+  EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 360, 220));
+  QImage img(360, 220, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  renderer.render(&p);
+  p.end();
+  EXPECT_EQ(qAlpha(img.pixel(359, 0)), 0) << "no background";
+  EXPECT_EQ(img.pixel(10, 40) & 0xFFFFFF, qRgb(255, 255, 0) & 0xFFFFFF);
+  EXPECT_TRUE(ColourNear(img, 180, 110, qRgb(0, 0, 0)));
+}
+
+TEST_F(ExportTest, PdfIsOnePageTheSizeOfTheDrawing) {
+  ASSERT_EQ(Export(Out("out.pdf"), doc).exitCode, 0);
+  const QByteArray pdf = FileBytes(Out("out.pdf"));
+  EXPECT_TRUE(pdf.startsWith("%PDF-"));
+  // 360 x 220 screen pixels at 96 per inch are 270 x 165 points.
+  EXPECT_EQ(pdf.count("/MediaBox"), 1);
+  EXPECT_TRUE(pdf.contains("/MediaBox [0 0 270.000000 165.000000]")) << pdf.left(2000).toStdString();
+  EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+}
+
+TEST_F(ExportTest, VlmxIsTheDocumentWrittenAgain) {
+  ASSERT_EQ(Export(Out("once.vlmx"), doc).exitCode, 0);
+  const QByteArray once = FileBytes(Out("once.vlmx"));
+  EXPECT_TRUE(once.contains("[TLine:Line1]\r\n"));
+  EXPECT_TRUE(once.contains("Connection1=00000001\r\nConnection2=00000002\r\n"));
+  // Reading it back and writing it again changes nothing, and draws the same.
+  ASSERT_EQ(Export(Out("twice.vlmx"), Out("once.vlmx")).exitCode, 0);
+  EXPECT_EQ(FileBytes(Out("twice.vlmx")), once);
+  ASSERT_EQ(Export(Out("again.png"), Out("once.vlmx")).exitCode, 0);
+  ExpectTheDrawing(QImage(Out("again.png")));
+  // The export may replace its own document.
+  ASSERT_EQ(Export(Out("once.vlmx"), Out("once.vlmx")).exitCode, 0);
+  EXPECT_EQ(FileBytes(Out("once.vlmx")), once);
+}
+
+TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
+  WriteFile(Out("empty.vlmx"), "notes before any section\n[TUnknown:X1]\nLeft=3\n");
+  WriteFile(Out("offside.vlmx"), QByteArray(kDocument).replace("Left=", "Left=-1").replace("Top=", "Top=-1"));
+  const struct {
+    const char* out;
+    QString doc;
+    const char* named;
+  } cases[] = {
+      {"a.png", Out("missing.vlmx"), "missing.vlmx"},
+      {"b.png", dir.path(), nullptr},  // a folder
+      {"c.gif", doc, "c.gif"},
+      {"d", doc, "d"},
+      {"e.svg", Out("empty.vlmx"), "empty.vlmx"},
+      {"f.png", Out("offside.vlmx"), "offside.vlmx"},
+      {"no/such/folder/g.png", doc, "g.png"},
+      {"no/such/folder/h.vlmx", doc, "h.vlmx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const ExportResult r = Export(Out(c.out), c.doc);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("vellumo: "))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.named ? QString::fromLatin1(c.named) : c.doc)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out(c.out)));
+  }
+  // A failed export leaves an earlier file of that name as it was.
+  WriteFile(Out("kept.png"), "earlier");
+  EXPECT_EQ(Export(Out("kept.png"), Out("missing.vlmx")).exitCode, 1);
+  EXPECT_EQ(FileBytes(Out("kept.png")), QByteArray("earlier"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4) << "no temporaries left";
+}
+
+TEST_F(ExportTest, TheProgramRunsTheExportWithoutADisplay) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(VELLUMO_BINARY_DIR "/vellumo"), {QStringLiteral("--export"), Out("cli.png"), doc});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  ExpectTheDrawing(QImage(Out("cli.png")));
+
+  p.start(QStringLiteral(VELLUMO_BINARY_DIR "/vellumo"), {QStringLiteral("--export"), Out("cli.bmp"), doc});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(p.readAllStandardError().contains("cli.bmp"));
+}
+
+}  // namespace
