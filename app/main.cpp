@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "fonts.h"
+#include "headless_export.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ QString HelpText(const char* program) {
              "Vellumo, a diagram editor. Opens DOCUMENT.vlmx when one is named.\n"
              "\n"
              "Options:\n"
-             "  --export OUT DOCUMENT.vlmx  draw the document into OUT (.png, .svg or .pdf)\n"
-             "                              without opening a window\n"
+             "  --export OUT DOCUMENT.vlmx  draw the document into OUT (.png, .svg, .pdf) or\n"
+             "                              write it again (.vlmx), without opening a window\n"
              "  --version                   print the program's name and version and exit\n"
              "  -h, --help                  print this help and exit\n"
              "  --                          end of options: the next argument is a document")
@@ -170,9 +171,8 @@ int main(int argc, char** argv) {
                 QStringLiteral("vellumo: %1\nTry 'vellumo --help' for more information.").arg(cl.Error));
       return 2;
     case TCommand::Export:
-      // The headless export is not part of this build yet.
-      PrintLine(stderr, QStringLiteral("--export is not available yet"));
-      return EXIT_FAILURE;
+      EnsureRuntimeDir();
+      return RunHeadlessExport(cl.ExportTarget, cl.Document);
     case TCommand::RunEditor:
       break;
   }

@@ -1,6 +1,7 @@
 // The `vellumo` program's command line, run as a separate process.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSharedMemory>
@@ -75,10 +76,12 @@ TEST(CommandLine, WrongUseIsReportedWithExitCodeTwo) {
   }
 }
 
-TEST(CommandLine, ExportIsParsedButNotAvailableYet) {
-  const RunResult r = RunVellumo({"--export", "out.png", "doc.vlmx"});
+TEST(CommandLine, ExportRunsTheHeadlessExport) {
+  // The export itself is tested in export_test.cpp; here only that the option reaches it.
+  const RunResult r = RunVellumo({"--export", "out.png", "no-such-doc.vlmx"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(r.err.contains("--export is not available yet"));
+  EXPECT_TRUE(r.err.contains("no-such-doc.vlmx")) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists("out.png"));
 }
 
 TEST(CommandLine, TwoInstancesRunSideBySideHoldingTheNamedObject) {
