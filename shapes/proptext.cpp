@@ -39,9 +39,24 @@ QString TrimLow(const QString& s, char16_t limit) {
   return s.mid(b, e - b);
 }
 
-// What an object of this size claims: its bitmap (32 bits a pixel) and its buttons with their snapshot.
-qint64 ObjectMemory(qint64 width, qint64 height, qint64 buttons) {
-  return std::max<qint64>(width, 0) * std::max<qint64>(height, 0) * 4 + buttons * 2 * qint64(sizeof(TPoint));
+// The bitmap an object needs once its bounds are fitted to these buttons, in pixels.
+qint64 RefitPixels(const std::vector<TPoint>& pts, int margin) {
+  if (pts.empty()) return 0;
+  qint64 l = pts[0].X, r = l, t = pts[0].Y, b = t;
+  for (const TPoint& p : pts) {
+    l = std::min<qint64>(l, p.X), r = std::max<qint64>(r, p.X);
+    t = std::min<qint64>(t, p.Y), b = std::max<qint64>(b, p.Y);
+  }
+  return (r - l + 2 * qint64(margin)) * (b - t + 2 * qint64(margin));
+}
+
+// What an object claims: its bitmap (32 bits a pixel) at the larger of its size and the size
+// its next refit gives, and its buttons with their snapshot.
+qint64 ObjectMemory(qint64 pixels, qint64 buttons) { return pixels * 4 + buttons * 2 * qint64(sizeof(TPoint)); }
+
+qint64 ObjectMemory(const TDrawObject& o) {
+  const qint64 pixels = std::max(qint64(o.Width()) * o.Height(), RefitPixels(o.Buttons(), o.Margin()));
+  return ObjectMemory(pixels, o.ButtonCount());
 }
 
 bool IsDocCoordinate(qint64 v) { return v >= -kMaxDocCoordinate && v <= kMaxDocCoordinate; }
@@ -215,7 +230,12 @@ class TPropTextReader {
     QObject* held = GetObjectProp(&fObj, outer);
     TPropInfo inner;
     if (!held || !FindPropInfo(held, key.mid(dot + 1).left(kMaxSubPropertyName), &inner)) return;
-    if (IsTextKind(inner.Kind)) SetPropText(held, inner, value);
+    if (!IsTextKind(inner.Kind)) return;
+    if (qobject_cast<TPen*>(held) && inner.Name == QLatin1String("Width")) {
+      int v;
+      if (ParseIntText(value, &v) && v > kMaxDocPenWidth) Refuse(key, value);
+    }
+    SetPropText(held, inner, value);
   }
 
   void ApplyPropertyKey(const TPropInfo& info, const QString& value, int& i) {
@@ -232,6 +252,17 @@ class TPropTextReader {
     }
   }
 
+  [[noreturn]] static void Refuse(const QString& key, const QString& value) {
+    throw EToolkitError(QStringLiteral("%1=%2 is beyond what a document may hold").arg(key, value));
+  }
+
+  // Whether an object of this many bitmap pixels and buttons stays within what one object,
+  // and the whole read, may claim.
+  static bool WithinClaim(qint64 pixels, qint64 buttons) {
+    const qint64 claimed = tDocumentRead ? tDocumentRead->Claimed : 0;
+    return pixels <= kMaxDocObjectPixels && claimed + ObjectMemory(pixels, buttons) <= kMaxDocMemory;
+  }
+
   // Sizes and counts that would make the object (or the whole read) claim unreasonable memory
   // are refused like values that do not parse.
   void CheckDocumentLimits(const TPropInfo& info, const QString& value) const {
@@ -241,20 +272,15 @@ class TPropTextReader {
     if (!count && !width && !height && !pos) return;
     int v;
     if (!ParseIntText(value, &v)) return;  // the setter refuses it
-    const auto refuse = [&] {
-      throw EToolkitError(QStringLiteral("%1=%2 is beyond what a document may hold").arg(info.Name, value));
-    };
     if (pos) {
-      if (!IsDocCoordinate(v)) refuse();
+      if (!IsDocCoordinate(v)) Refuse(info.Name, value);
       return;
     }
-    if (count && v > kMaxDocButtonCount) refuse();
-    if ((width || height) && (v < 0 || v > kMaxDocCoordinate)) refuse();
+    if (count && v > kMaxDocButtonCount) Refuse(info.Name, value);
+    if ((width || height) && (v < 0 || v > kMaxDocCoordinate)) Refuse(info.Name, value);
     const qint64 w = width ? v : fObj.Width(), h = height ? v : fObj.Height();
     const qint64 n = count ? std::max(v, fObj.ButtonCount()) : fObj.ButtonCount();
-    if (w * h > kMaxDocObjectPixels) refuse();
-    const qint64 claimed = tDocumentRead ? tDocumentRead->Claimed : 0;
-    if (claimed + ObjectMemory(w, h, n) > kMaxDocMemory) refuse();
+    if (!WithinClaim(std::max(w * h, RefitPixels(fObj.BtnPoints, fObj.fMargin)), n)) Refuse(info.Name, value);
   }
 
   // The lines of a string-list block, from the line after i up to a line that is exactly "}".
@@ -273,6 +299,7 @@ class TPropTextReader {
   }
 
   void ReadBtnPoints(const QString& value) {
+    std::vector<TPoint> pts = fObj.BtnPoints;
     qsizetype pos = 0;
     for (int idx = 0; idx < fObj.fBtnCount && pos < value.size(); ++idx) {
       const qsizetype open = value.indexOf(QLatin1Char('('), pos);
@@ -281,10 +308,14 @@ class TPropTextReader {
       if (comma < 0) comma = value.size();
       qsizetype close = value.indexOf(QLatin1Char(')'), comma + 1);
       if (close < 0) close = value.size();
-      fObj.BtnPoints[idx] = TPoint(ParseCoordinate(value.mid(open + 1, comma - open - 1)),
-                                   ParseCoordinate(value.mid(comma + 1, close - comma - 1)));
+      pts[idx] = TPoint(ParseCoordinate(value.mid(open + 1, comma - open - 1)),
+                        ParseCoordinate(value.mid(comma + 1, close - comma - 1)));
       pos = close + 1;
     }
+    // Buttons spread so far apart that the next refit would need a huge bitmap are refused.
+    const qint64 pixels = std::max(qint64(fObj.Width()) * fObj.Height(), RefitPixels(pts, fObj.fMargin));
+    if (!WithinClaim(pixels, fObj.fBtnCount)) Refuse(QStringLiteral("BtnPoints"), value.left(80));
+    fObj.BtnPoints = std::move(pts);
   }
 
   // The hexadecimal lines of a data block: every following line of at least 4 characters.
@@ -470,7 +501,7 @@ void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControl
     obj->LoadFromPropStrings();
     obj->PropStrings().clear();
     names.Renamed(named, obj->Name());
-    read.Claimed += ObjectMemory(obj->Width(), obj->Height(), obj->ButtonCount());
+    read.Claimed += ObjectMemory(*obj);
   }
 
   for (const TObjPropInfo& ref : read.Pending) {
@@ -514,6 +545,8 @@ bool SaveDocumentFile(const QString& path, const QList<TDrawObject*>& Objects, Q
   SaveObjectsToStrings(Objects, lines);
   return WriteDocumentFile(path, lines, error);
 }
+
+qint64 RefitPixels(const TDrawObject& Obj) { return RefitPixels(Obj.Buttons(), Obj.Margin()); }
 
 QList<TDrawObject*> DrawObjectsOf(const TControlHost* Parent) {
   QList<TDrawObject*> out;

@@ -20,8 +20,11 @@ class TDrawObject;
 inline constexpr int kMaxDocButtonCount = 100000;
 // The largest absolute coordinate (Left, Top, a button's X or Y) and the largest Width or Height.
 inline constexpr int kMaxDocCoordinate = 1000000;
-// The largest object a document may ask for, in pixels of its bitmap (Width x Height).
+// The largest object a document may ask for, in pixels of its bitmap: Width x Height, or the
+// size the bounds take when they are next fitted to the buttons (their extent plus the margin).
 inline constexpr qint64 kMaxDocObjectPixels = qint64(1) << 25;
+// The widest pen a document may set (the pen's width widens the object's margin).
+inline constexpr int kMaxDocPenWidth = 1000;
 // What the objects of one document read may claim together for their bitmaps and buttons, in bytes.
 inline constexpr qint64 kMaxDocMemory = qint64(1) << 30;
 
@@ -53,6 +56,9 @@ bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
 // Writes the objects as a document file, replacing any previous file only when complete.
 // False with an English message naming the file in *error on failure.
 bool SaveDocumentFile(const QString& path, const QList<TDrawObject*>& Objects, QString* error);
+
+// The pixels of the bitmap an object needs once its bounds are fitted to its buttons.
+qint64 RefitPixels(const TDrawObject& Obj);
 
 // The diagram objects on a surface in child order (its z-order, bottom first).
 QList<TDrawObject*> DrawObjectsOf(const TControlHost* Parent);

@@ -283,6 +283,9 @@ TEST_F(PropTextTest, ABadLineIsLostAndTheRestApplies) {
       {"Width=2000000", [](TProbe* p) { EXPECT_EQ(p->Width(), 100); }},
       {"Width=-5", [](TProbe* p) { EXPECT_EQ(p->Width(), 100); }},
       {"Left=-2147483648", [](TProbe* p) { EXPECT_EQ(p->Left(), 0); }},
+      {"Pen.Width=5000", [](TProbe* p) { EXPECT_EQ(p->Pen()->Width(), 2); }},
+      // Buttons so far apart that fitting the bounds to them would need a huge bitmap.
+      {"BtnPoints=(0,0) (900000,900000) ", [](TProbe* p) { EXPECT_EQ(p->Button(1), TPoint(94, 94)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
