@@ -155,6 +155,11 @@ int Export(const QString& outPath, const QString& docPath) {
   if (objects.isEmpty())
     throw TExportError(QStringLiteral("The document \"%1\" holds no diagram object to export").arg(Native(docPath)));
 
+  // Lines attached to solids far apart could need a bitmap of many gigabytes once fitted.
+  for (const TDrawObject* o : objects)
+    if (RefitPixels(*o) > kMaxExportPixels)
+      throw TExportError(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)")
+                             .arg(Native(docPath), o->Name()));
   // What the first paint would do: lines attached while loading take their new places and
   // every object fits its bounds to its buttons (twice, so lines follow solids refitted first).
   for (int pass = 0; pass < 2; ++pass)

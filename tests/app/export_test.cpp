@@ -177,6 +177,8 @@ TEST_F(ExportTest, VlmxIsTheDocumentWrittenAgain) {
 TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
   WriteFile(Out("empty.vlmx"), "notes before any section\n[TUnknown:X1]\nLeft=3\n");
   WriteFile(Out("offside.vlmx"), QByteArray(kDocument).replace("Left=", "Left=-1").replace("Top=", "Top=-1"));
+  // The line between boxes this far apart would need a bitmap of terabytes.
+  WriteFile(Out("far.vlmx"), QByteArray(kDocument).replace("Left=300", "Left=900000").replace("Top=190", "Top=900000"));
   const struct {
     const char* out;
     QString doc;
@@ -188,6 +190,7 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
       {"d", doc, "d"},
       {"e.svg", Out("empty.vlmx"), "empty.vlmx"},
       {"f.png", Out("offside.vlmx"), "offside.vlmx"},
+      {"i.svg", Out("far.vlmx"), "far.vlmx"},
       {"no/such/folder/g.png", doc, "g.png"},
       {"no/such/folder/h.vlmx", doc, "h.vlmx"},
   };
@@ -204,7 +207,7 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
   WriteFile(Out("kept.png"), "earlier");
   EXPECT_EQ(Export(Out("kept.png"), Out("missing.vlmx")).exitCode, 1);
   EXPECT_EQ(FileBytes(Out("kept.png")), QByteArray("earlier"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4) << "no temporaries left";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5) << "no temporaries left";
 }
 
 TEST_F(ExportTest, TheProgramRunsTheExportWithoutADisplay) {
