@@ -501,6 +501,8 @@ void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControl
     obj->LoadFromPropStrings();
     obj->PropStrings().clear();
     names.Renamed(named, obj->Name());
+    // A Name line may have cleared the name; every loaded object keeps one.
+    if (obj->Name().isEmpty()) names.Name(obj, QString());
     read.Claimed += ObjectMemory(*obj);
   }
 

@@ -489,11 +489,13 @@ TEST_F(PropTextTest, TakenEmptyAndInvalidNamesGetTheNextFreeNumber) {
   EXPECT_EQ(names, (QStringList{"Probe3", "Probe4", "Probe9", "Probe5", "Probe6", "Free"}));
 }
 
-TEST_F(PropTextTest, ANameLineInASectionFreesTheHeaderName) {
-  QList<TDrawObject*> got = Load(QStringLiteral("[TProbe:Probe1]\nName=Other\n[TProbe:Probe1]\n[TProbe:Probe1]"));
+TEST_F(PropTextTest, ANameLineInASectionRenamesItsObject) {
+  QList<TDrawObject*> got =
+      Load(QStringLiteral("[TProbe:Probe1]\nName=Other\n[TProbe:Probe1]\n[TProbe:Probe1]\n[TProbe:Keep]\nName="));
   QStringList names;
   for (TDrawObject* o : got) names << o->Name();
-  EXPECT_EQ(names, (QStringList{"Other", "Probe1", "Probe2"}));
+  // A cleared name is replaced: every loaded object has one.
+  EXPECT_EQ(names, (QStringList{"Other", "Probe1", "Probe2", "Probe3"}));
 }
 
 TEST_F(PropTextTest, ReferencesResolveAmongTheObjectsOfOneReadFirstMatchFirst) {
