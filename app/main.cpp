@@ -1,4 +1,5 @@
 // The program's entry point: the command line, then the editor window.
+#include "Glyphon2.h"
 #include "main.h"
 
 #include <sys/stat.h>
@@ -144,6 +145,7 @@ int RunEditor(int argc, char** argv, const QString& document) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(ApplicationTitle);
   RegisterBundledFonts();
+  RegisterGlyphonClasses();
   std::unique_ptr<TAppForm> form;
   try {
     form = std::make_unique<TAppForm>(document);
