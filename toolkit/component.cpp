@@ -1,8 +1,31 @@
 #include "component.h"
 
-TComponent::TComponent(QObject* owner) : QObject(owner) {}
+#include <QHash>
 
-TComponent::~TComponent() { Destroying(); }
+namespace {
+// The names of each owner's components (lower case, with a count), so that checking a name
+// does not scan every sibling: reading a large document names thousands of objects.
+QHash<const QObject*, QHash<QString, int>>& NameIndex() {
+  static QHash<const QObject*, QHash<QString, int>> index;
+  return index;
+}
+
+void IndexName(const QObject* owner, const QString& name, int delta) {
+  if (!owner || name.isEmpty()) return;
+  auto& names = NameIndex()[owner];
+  int& n = names[name.toLower()];
+  n += delta;
+  if (n <= 0) names.remove(name.toLower());
+  if (names.isEmpty()) NameIndex().remove(owner);
+}
+}  // namespace
+
+TComponent::TComponent(QObject* owner) : QObject(owner), fIndexedOwner(owner) {}
+
+TComponent::~TComponent() {
+  Destroying();
+  IndexName(fIndexedOwner, objectName(), -1);
+}
 
 void TComponent::Destroying() {
   if (fDestroying) return;
@@ -32,11 +55,14 @@ QList<TComponent*> TComponent::ComponentsOf(QObject* owner) {
 }
 
 bool TComponent::NameTaken(QObject* owner, const QString& name, const QObject* except) {
-  if (!owner) return false;
-  for (QObject* o : owner->children())
-    if (o != except && !o->objectName().isEmpty() && o->objectName().compare(name, Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
+  if (!owner || name.isEmpty()) return false;
+  auto it = NameIndex().constFind(owner);
+  if (it == NameIndex().constEnd()) return false;
+  int n = it->value(name.toLower());
+  if (except && except->parent() == owner && qobject_cast<const TComponent*>(except) &&
+      except->objectName().compare(name, Qt::CaseInsensitive) == 0)
+    --n;
+  return n > 0;
 }
 
 void TComponent::SetName(const QString& name) {
@@ -46,7 +72,9 @@ void TComponent::SetName(const QString& name) {
     if (NameTaken(parent(), name, this))
       throw EToolkitError(QStringLiteral("A component named %1 already exists").arg(name));
   }
+  IndexName(fIndexedOwner, objectName(), -1);
   setObjectName(name);
+  IndexName(fIndexedOwner, name, +1);
 }
 
 void TComponent::FreeNotification(TComponent* other) {

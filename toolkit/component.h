@@ -40,7 +40,8 @@ class TComponent : public QObject {
 
   // The children of `owner` that are components, in creation order.
   static QList<TComponent*> ComponentsOf(QObject* owner);
-  // Whether some child of `owner` other than `except` bears `name` (case ignored).
+  // Whether some component of `owner` other than `except` bears `name` (case ignored). Only
+  // components count: the owner's own widgets and actions keep names of another kind.
   static bool NameTaken(QObject* owner, const QString& name, const QObject* except = nullptr);
   static bool IsValidIdent(const QString& name);
 
@@ -54,5 +55,7 @@ class TComponent : public QObject {
  private:
   int fTag = 0;
   bool fDestroying = false;
+  // The owner the name is indexed under (components never change owner).
+  const QObject* fIndexedOwner = nullptr;
   QList<QPointer<TComponent>> fFreeNotifies;
 };

@@ -149,8 +149,8 @@ TControlHost::~TControlHost() {
 }
 
 void TControlHost::Insert(TControl* c) {
-  if (!fControls.contains(c)) fControls.append(c);
-  UpdateScrollExtent();
+  fControls.append(c);  // SetParent inserts a control only when it is not here yet
+  ExtentAfterChange(TRect(), c);
 }
 
 void TControlHost::Remove(TControl* c) {
@@ -158,7 +158,7 @@ void TControlHost::Remove(TControl* c) {
   if (fCapture == c) fCapture = nullptr;
   if (fMouseControl == c) fMouseControl = nullptr;
   update(c->BoundsRect().toQRect());
-  UpdateScrollExtent();
+  ExtentAfterChange(c->BoundsRect(), nullptr);
 }
 
 void TControlHost::SetChildIndex(TControl* c, int index) {
@@ -188,21 +188,35 @@ TControl* TControlHost::ControlAtPos(TPoint p) const {
 }
 
 void TControlHost::UpdateScrollExtent() {
-  int w = 0, h = 0;
+  QSize want(0, 0);
   for (TControl* c : fControls) {
     if (!c->Visible()) continue;
-    w = std::max(w, c->Left() + c->Width());
-    h = std::max(h, c->Top() + c->Height());
+    want = want.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height()));
   }
-  QSize want(w, h);
+  SetScrollExtent(want);
+}
+
+void TControlHost::SetScrollExtent(const QSize& want) {
+  fExtent = want;
   // A top-level host (tests, headless rendering) has nothing to scroll.
   if (parentWidget() && minimumSize() != want) setMinimumSize(want);
+}
+
+// Only a control that reached the far edge can make the extent shrink; anything else at most
+// widens it, so a large surface is not rescanned for every change.
+void TControlHost::ExtentAfterChange(const TRect& oldBounds, TControl* c) {
+  const bool wasAtEdge = oldBounds.Right >= fExtent.width() || oldBounds.Bottom >= fExtent.height();
+  if (wasAtEdge) {
+    UpdateScrollExtent();
+  } else if (c && c->Visible()) {
+    SetScrollExtent(fExtent.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height())));
+  }
 }
 
 void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
   update(old.toQRect());
   update(c->BoundsRect().toQRect());
-  UpdateScrollExtent();
+  ExtentAfterChange(old, c);
   if (OnControlBoundsChanged) OnControlBoundsChanged(c);
 }
 

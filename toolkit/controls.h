@@ -197,9 +197,12 @@ class TControlHost : public QWidget {
   void Insert(TControl* c);
   void Remove(TControl* c);
   void ControlCursorChanged(TControl* c);
+  void SetScrollExtent(const QSize& want);
+  void ExtentAfterChange(const TRect& oldBounds, TControl* c);
   void ControlBoundsChanged(TControl* c, const TRect& old);
   void DeliverPress(QMouseEvent* e, bool dbl);
   QList<TControl*> fControls;
+  QSize fExtent;
   TFont fFont;
   TColor fColor = clBtnFace;
   QPointer<TControl> fCapture;
