@@ -396,47 +396,36 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
 
 namespace {
 
-// The names of the owner's children, kept current while a read adds objects, so that naming
-// many pasted objects does not rescan every child for every candidate. Gives the same names as
-// AssignUniqueName: the class name without its first letter and the first free number.
+// Names the objects of one read as AssignUniqueName would: a taken, empty or invalid name
+// becomes the class name without its first letter and the first free number. The search for
+// the free number resumes where the last one for that class stopped, so pasting thousands of
+// copies of one object does not try every taken number again for each copy.
 class TNameIndex {
  public:
-  explicit TNameIndex(QObject* owner) {
-    for (QObject* c : owner->children())
-      if (!c->objectName().isEmpty()) fTaken.insert(c->objectName().toLower());
-  }
-  bool Taken(const QString& name) const { return name.isEmpty() || fTaken.contains(name.toLower()); }
+  explicit TNameIndex(QObject* owner) : fOwner(owner) {}
 
   void Name(TDrawObject* obj, const QString& wanted) {
-    if (!Taken(wanted) && TComponent::IsValidIdent(wanted) && TryName(obj, wanted)) return;
+    if (!Taken(wanted) && TComponent::IsValidIdent(wanted)) {
+      obj->SetName(wanted);
+      return;
+    }
     const QString base = QString::fromLatin1(obj->metaObject()->className()).mid(1);
     int& next = fNext[base.toLower()];
     next = std::max(next, 1);
-    for (;; ++next)
-      if (!Taken(base + QString::number(next)) && TryName(obj, base + QString::number(next))) return;
+    while (Taken(base + QString::number(next))) ++next;
+    obj->SetName(base + QString::number(next));
   }
 
-  // A section may rename its object through a Name line.
+  // A section may rename its object through a Name line; the name it had may be the first
+  // free one again.
   void Renamed(const QString& before, const QString& after) {
-    if (before.compare(after, Qt::CaseInsensitive) == 0) return;
-    fTaken.remove(before.toLower());
-    if (!after.isEmpty()) fTaken.insert(after.toLower());
-    fNext.clear();  // a freed name may be the first free one again
+    if (before.compare(after, Qt::CaseInsensitive) != 0) fNext.clear();
   }
 
  private:
-  // Names the object unless the toolkit refuses (a name some child got behind our back).
-  bool TryName(TDrawObject* obj, const QString& name) {
-    fTaken.insert(name.toLower());
-    try {
-      obj->SetName(name);
-      return true;
-    } catch (const EToolkitError&) {
-      return false;
-    }
-  }
+  bool Taken(const QString& name) const { return name.isEmpty() || TComponent::NameTaken(fOwner, name); }
 
-  QSet<QString> fTaken;
+  QObject* fOwner;
   QHash<QString, int> fNext;
 };
 

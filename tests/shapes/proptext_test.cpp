@@ -482,6 +482,8 @@ TEST_F(PropTextTest, NothingHappensWithoutOwnerOrParent) {
 TEST_F(PropTextTest, TakenEmptyAndInvalidNamesGetTheNextFreeNumber) {
   Add<TProbe>(QStringLiteral("Probe1"));
   Add<TProbe>(QStringLiteral("probe2"));
+  QObject notAComponent(&owner);  // the owner's other children keep names of another kind
+  notAComponent.setObjectName(QStringLiteral("Free"));
   QList<TDrawObject*> got = Load(QStringLiteral(
       "[TProbe:PROBE1]\n[TProbe:]\n[TProbe:Probe9]\n[TProbe:9 lives]\n[TProbe:probe9]\n[TProbe:Free]"));
   QStringList names;
