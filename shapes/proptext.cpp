@@ -495,14 +495,13 @@ void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControl
     read.Claimed += ObjectMemory(*obj);
   }
 
+  // Each identifier names the first object that bears it, in load order.
+  QHash<QString, QPointer<TDrawObject>> byId;
+  for (const QPointer<TDrawObject>& o : loaded)
+    if (o && !o->StreamID().isEmpty() && !byId.contains(o->StreamID())) byId.insert(o->StreamID(), o);
   for (const TObjPropInfo& ref : read.Pending) {
     if (!ref.fOwner) continue;
-    TDrawObject* target = nullptr;
-    for (const QPointer<TDrawObject>& o : loaded)
-      if (o && o->StreamID() == ref.fPropVal) {
-        target = o;
-        break;
-      }
+    TDrawObject* target = byId.value(ref.fPropVal);
     TPropInfo info;
     if (!target || !FindPropInfo(ref.fOwner, ref.fProperty, &info)) continue;
     const QMetaObject* cls = PropObjectClass(info);
