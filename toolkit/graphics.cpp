@@ -332,7 +332,9 @@ TBitmap::~TBitmap() { fCanvas.reset(); }
 void TBitmap::SetSize(int w, int h) {
   if (w == Width() && h == Height() && !fImage.isNull()) return;
   if (fCanvas) fCanvas->Release();
-  if (w <= 0 || h <= 0) {
+  // A bitmap beyond a quarter of a billion pixels (a line stretched across absurd coordinates)
+  // stays empty: the object is not drawn rather than the program running out of memory.
+  if (w <= 0 || h <= 0 || static_cast<qint64>(w) * h > kMaxBitmapPixels) {
     fImage = QImage();
   } else {
     fImage = QImage(w, h, QImage::Format_RGB32);

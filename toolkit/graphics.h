@@ -195,6 +195,7 @@ class TCanvas {
 
 class TBitmap {
  public:
+  static constexpr qint64 kMaxBitmapPixels = qint64(1) << 28;
   TBitmap();
   ~TBitmap();
   int Width() const { return fImage.width(); }

@@ -265,6 +265,11 @@ TEST(Bitmap, TransparentColourIsLeftOutWhenDrawn) {
   dst.Canvas()->Draw(0, 0, &src);
   EXPECT_EQ(dst.Pixel(2, 2), clRed);
   EXPECT_EQ(dst.Pixel(7, 2), clBlue);
+  // An absurd size leaves the bitmap empty instead of exhausting memory.
+  TBitmap huge;
+  huge.SetSize(1000000, 1000000);
+  EXPECT_TRUE(huge.Empty());
+  huge.Canvas()->Rectangle(0, 0, 10, 10);  // drawing on it is harmless
   // Damaged picture data is refused, not half-read.
   TBitmap bad;
   EXPECT_FALSE(bad.LoadFromData(QByteArray("BM\x10\x00garbage", 11)));
