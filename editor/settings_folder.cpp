@@ -25,7 +25,7 @@ bool IsFolderWritable(const QString& folder) {
 }
 
 QString UserConfigHome() {
-  // The base directory specification ignores relative paths in XDG_CONFIG_HOME.
+  // Relative paths in XDG_CONFIG_HOME are ignored, as the XDG base-directory rules say.
   const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
   return QDir::homePath() + QStringLiteral("/.config");
