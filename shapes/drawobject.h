@@ -138,7 +138,6 @@ class TDrawObject : public TControl {
   // The subclass that carries binary data creates and frees the stream.
   void SetDataStream(TMemoryStream* s) { fDataStream = s; }
   bool BlockResize() const { return fBlockResize; }
-  void SetBlockResize(bool b) { fBlockResize = b; }
 
   std::vector<TPoint> BtnPoints;
   TSavedSizeInfo SavedInfo;

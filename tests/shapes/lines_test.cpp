@@ -10,18 +10,9 @@
 #include "geometry.h"
 #include "props.h"
 #include "proptext.h"
+#include "surface_fixture.h"
 
 namespace {
-
-// A solid drawn as a filled box between its two corner buttons.
-class TBoxSolid : public TSolid {
- public:
-  explicit TBoxSolid(QObject* owner) : TSolid(owner) {}
-  void DrawObject(TCanvas* Canvas, bool) override {
-    const TPoint a = BtnPoints[0], b = BtnPoints[1];
-    Canvas->Polygon({a, TPoint(b.X, a.Y), b, TPoint(a.X, b.Y)});
-  }
-};
 
 class LinesTest : public ::testing::Test {
  protected:
@@ -288,7 +279,7 @@ TEST_F(LinesTest, ButtonCountGrowsAndShrinksAtTheLastButton) {
 }
 
 TEST_F(LinesTest, AnAttachedLineKeepsItsVertices) {
-  auto* solid = Add<TBoxSolid>(300, 100);
+  auto* solid = Add<TTestBox>(300, 100);
   auto* line = Add<TLine>(20, 20);
   line->SetButtonCount(3);
   line->SetConnection2(solid);
@@ -363,8 +354,8 @@ TEST_F(LinesTest, ZLineRoutesBetweenSolidsByTheirOverlap) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* s1 = Add<TBoxSolid>(c.at1.X, c.at1.Y);
-    auto* s2 = Add<TBoxSolid>(c.at2.X, c.at2.Y);
+    auto* s1 = Add<TTestBox>(c.at1.X, c.at1.Y);
+    auto* s2 = Add<TTestBox>(c.at2.X, c.at2.Y);
     auto* z = Add<TZLine>(0, 0);
     // Attach with a fixed orientation first: with one end free the automatic choice would
     // look at the free button instead of the second solid.
@@ -392,8 +383,8 @@ TEST_F(LinesTest, ZLineRoutesBetweenSolidsByTheirOverlap) {
 }
 
 TEST_F(LinesTest, ZLineFollowsAMovedSolidAndTurnsWithIt) {
-  auto* s1 = Add<TBoxSolid>(20, 150);
-  auto* s2 = Add<TBoxSolid>(300, 150);
+  auto* s1 = Add<TTestBox>(20, 150);
+  auto* s2 = Add<TTestBox>(300, 150);
   auto* z = Add<TZLine>(0, 0);
   z->SetConnection1(s1);
   z->SetConnection2(s2);
@@ -416,7 +407,7 @@ TEST_F(LinesTest, ZLineFollowsAMovedSolidAndTurnsWithIt) {
 }
 
 TEST_F(LinesTest, ZLineWithOneFreeEndComparesTheSolidWithTheFreeButton) {
-  auto* s1 = Add<TBoxSolid>(200, 200);
+  auto* s1 = Add<TTestBox>(200, 200);
   auto* z = Add<TZLine>(0, 0);
   z->SetZOrientation(oVertical);
   // The free end lies right of the solid, within its height.
@@ -588,8 +579,8 @@ TEST_F(LinesTest, LLineAttachesToTheSidesItLeavesAndEnters) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* s1 = Add<TBoxSolid>(c.at1.X, c.at1.Y);
-    auto* s2 = Add<TBoxSolid>(c.at2.X, c.at2.Y);
+    auto* s1 = Add<TTestBox>(c.at1.X, c.at1.Y);
+    auto* s2 = Add<TTestBox>(c.at2.X, c.at2.Y);
     auto* l = Add<TLLine>(0, 0);
     l->SetOrientation(c.orientation);
     l->SetConnection1(s1);
