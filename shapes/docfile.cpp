@@ -1,5 +1,7 @@
 #include "docfile.h"
 
+#include "atomicfile.h"
+
 #include <zlib.h>
 
 #include <QDir>
@@ -135,28 +137,10 @@ bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* e
     bytes.append(line.toUtf8());
     bytes.append("\r\n", 2);
   }
-  QSaveFile file(path);
-  // Never fall back to overwriting the target in place: that is exactly what could
-  // leave a half-written document behind.
-  file.setDirectWriteFallback(false);
-  const auto fail = [&](const QString& reason) {
-    SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  // Flush here rather than leave it to commit(): Qt 6.4's commit() loses the error of
-  // its own final flush and would rename a short temporary over the old document.
-  errno = 0;
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    // A short write leaves Qt with no reason ("Unknown error"); the system's is the
-    // useful one (a full disk, a size limit).
-    const int err = errno;
-    const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
-    file.cancelWriting();
-    return fail(reason);
-  }
-  if (!file.commit()) return fail(file.errorString());
-  return true;
+  QString reason;
+  if (WriteFileAtomically(path, bytes, &reason)) return true;
+  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
+  return false;
 }
 
 QStringList EncodeDataBlock(const QByteArray& raw) {
