@@ -10,4 +10,8 @@ void RegisterGlyphonClasses() {
   RegisterComponentClass<TText>();
   RegisterComponentClass<TDiamond>();
   RegisterComponentClass<TEllipse>();
+  RegisterComponentClass<TPolygon>();
+  RegisterComponentClass<TSolidArrow>();
+  RegisterComponentClass<TRandomPoly>();
+  RegisterComponentClass<TStar>();
 }

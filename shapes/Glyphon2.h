@@ -4,6 +4,7 @@
 
 #include "Glyphon1.h"
 #include "lines.h"
+#include "polygons.h"
 #include "textboxes.h"
 
 // Registers every catalogue class with the class registry; call once at start-up.
