@@ -122,9 +122,9 @@ TEST(PolygonButtonCount, EachClassRoundsItsOwnWay) {
     int want;
   };
   const Case cases[] = {
-      {"TPolygon", 2, 5},    {"TPolygon", 4, 4},     {"TPolygon", 0, 5},   {"TRandomPoly", 2, 3},
-      {"TRandomPoly", 7, 7}, {"TStar", 13, 12},      {"TStar", 9, 10},     {"TStar", 11, 10},
-      {"TStar", 24, 24},     {"TStar", -4, 10},      {"TPolygon", 1 << 30, 5},
+      {"TPolygon", 2, 5},    {"TPolygon", 4, 4}, {"TPolygon", 0, 5},       {"TRandomPoly", 2, 3},
+      {"TRandomPoly", 7, 7}, {"TStar", 13, 12},  {"TStar", 9, 10},         {"TStar", 11, 10},
+      {"TStar", 24, 24},     {"TStar", -4, 10},  {"TPolygon", 1 << 30, 5},
   };
   RegisterGlyphonClasses();
   for (const Case& c : cases) {
@@ -497,9 +497,9 @@ TEST(PolygonDrawing, OneFilledPolygonThroughTheButtonsInOrder) {
   TSolidArrow arrow(&owner);
   arrow.SetColor(clRed);
   const QImage a = Render(arrow);
-  EXPECT_EQ(PixelOf(a, 15, 50), clRed);  // in the shaft
+  EXPECT_EQ(PixelOf(a, 15, 50), clRed);     // in the shaft
   EXPECT_EQ(PixelOf(a, 15, 15), clSilver);  // beside the shaft, under the head's overhang
-  EXPECT_EQ(PixelOf(a, 40, 30), clRed);  // in the head
+  EXPECT_EQ(PixelOf(a, 40, 30), clRed);     // in the head
 }
 
 // ---- property text ----
