@@ -47,8 +47,9 @@ class TPolygon : public TSolid {
   void SaveToPropStrings() override;
 
  protected:
-  // Whether the property text is being applied. The stored vertices are the shape then:
-  // switching a layout flag on only records it.
+  // Whether the property text is being applied: the resize block is held then (and
+  // otherwise only while the object sets its own bounds, which never touches a layout flag).
+  // The stored vertices are the shape, so switching a layout flag on only records it.
   bool Reading() const { return BlockResize(); }
   // The value the property text stores under Regular.
   virtual bool RegularToStore() const { return fPlainPoly; }
