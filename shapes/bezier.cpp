@@ -84,18 +84,22 @@ QStringList Characters(const QString& Text) {
   return out;
 }
 
-// Advance widths of the characters on the canvas: one table for the common codes, the
-// rest measured individually, so no character reads outside the table.
+// Advance widths of the characters on the canvas: a table for the common codes, filled as
+// they occur, and the rest measured individually, so no character reads outside the table.
 std::vector<int> CharWidths(TCanvas* Canvas, const QStringList& Chars) {
-  std::array<int, kLastTableChar - kFirstTableChar + 1> table{};
-  for (int c = kFirstTableChar; c <= kLastTableChar; ++c)
-    table[c - kFirstTableChar] = Canvas->TextWidth(QString(QChar(c)));
+  std::array<int, kLastTableChar - kFirstTableChar + 1> table;
+  table.fill(-1);
   std::vector<int> widths;
   widths.reserve(Chars.size());
   for (const QString& ch : Chars) {
     const int code = ch.size() == 1 ? ch.at(0).unicode() : -1;
-    widths.push_back(code >= kFirstTableChar && code <= kLastTableChar ? table[code - kFirstTableChar]
-                                                                       : Canvas->TextWidth(ch));
+    if (code < kFirstTableChar || code > kLastTableChar) {
+      widths.push_back(Canvas->TextWidth(ch));
+      continue;
+    }
+    int& w = table[code - kFirstTableChar];
+    if (w < 0) w = Canvas->TextWidth(ch);
+    widths.push_back(w);
   }
   return widths;
 }
@@ -424,6 +428,11 @@ TUnattachedBezier::TUnattachedBezier(QObject* owner) : TBezier(owner) { SetUseHi
 
 void TUnattachedBezier::SetUseHitTest(bool) { TBezier::SetUseHitTest(false); }
 
+void TUnattachedBezier::UpdateConnectionPoints(TSolid*) {
+  if (Connection1()) SetConnection1(nullptr);
+  if (Connection2()) SetConnection2(nullptr);
+}
+
 // ---- TSolidBezier ----
 
 TSolidBezier::TSolidBezier(QObject* owner) : TUnattachedBezier(owner) {
@@ -503,7 +512,9 @@ QString TTextBezier::DrawnText() const {
 }
 
 void TTextBezier::CalcMargin() {
-  const int64_t h = std::abs(int64_t{Font()->Height()});
+  // An absurd font height (a damaged document) must not overflow the bounds computed from
+  // the margin; such an object is simply too big to be drawn.
+  const int64_t h = std::min<int64_t>(std::abs(int64_t{Font()->Height()}), kMaxDocCoordinate);
   SetMargin(static_cast<int>(std::max<int64_t>(ButtonSize() + 2, h * 2 / 3)));
   ResizeNeeded();
 }

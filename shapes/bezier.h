@@ -80,10 +80,12 @@ class TUnattachedBezier : public TBezier {
   Q_PROPERTY(TSolid* Connection2 READ NoConnection WRITE IgnoreConnection)
 
  public:
-  Q_INVOKABLE explicit TUnattachedBezier(QObject* owner);
+  explicit TUnattachedBezier(QObject* owner);
 
   TSolid* NoConnection() const { return nullptr; }
   void IgnoreConnection(TSolid*) {}
+  // Code that attaches an end through the connector itself finds it freed again at once.
+  void UpdateConnectionPoints(TSolid* Connection) override;
 
   void SetArrow1(bool) override {}
   void SetArrow2(bool) override {}

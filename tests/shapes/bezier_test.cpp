@@ -13,6 +13,7 @@
 
 #include "Glyphon2.h"
 #include "docfile.h"
+#include "proptext.h"
 #include "registry.h"
 #include "surface_fixture.h"
 #include "test_support.h"
@@ -389,8 +390,12 @@ TEST_F(BezierTest, BandAndTextNeverAttach) {
     EXPECT_EQ(o->property("Connection1").value<TSolid*>(), nullptr);
     EXPECT_EQ(o->Buttons(), before);
     EXPECT_TRUE(o->Grow(false)) << "a free curve can still grow";
+    // Attaching through the connector itself is undone at once.
+    TConnector* asConnector = o;
+    asConnector->SetConnection1(box);
+    EXPECT_EQ(asConnector->Connection1(), nullptr);
   }
-  EXPECT_EQ(box->ConnectorList(), nullptr);
+  EXPECT_TRUE(box->ConnectorList() == nullptr || box->ConnectorList()->isEmpty());
 }
 
 // ---- the band ----
@@ -527,6 +532,9 @@ TEST_F(BezierTest, TextMarginFollowsTheFontHeight) {
   text->Font()->SetHeight(-6);
   text->SetButtonSize(8);
   EXPECT_EQ(text->Margin(), 10);
+  // A damaged document's giant font leaves a margin the bounds can still be computed from.
+  text->Font()->SetHeight(-2000000000);
+  EXPECT_EQ(text->Margin(), kMaxDocCoordinate * 2 / 3);
 }
 
 TEST_F(BezierTest, TextIsPaintedInTheChosenOutlineMode) {
