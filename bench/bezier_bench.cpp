@@ -12,7 +12,8 @@ namespace {
 // A wave of `segments` segments across the drawing, every object's buttons in a row.
 std::vector<TPoint> Wave(int segments) {
   std::vector<TPoint> pts;
-  for (int i = 0; i <= 3 * segments; ++i) pts.emplace_back(10 + i * 40, i % 3 == 0 ? 100 : (i % 6 < 3 ? 20 : 180));
+  for (int i = 0; i <= 3 * segments; ++i)
+    pts.emplace_back(10 + i * 40, i % 3 == 0 ? 100 : (i % 6 < 3 ? 20 : 180));
   return pts;
 }
 
@@ -72,7 +73,11 @@ void BM_GrowToSegments(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextAlongCurve)->Args({40, foNone})->Args({400, foNone})->Args({400, foColored})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextAlongCurve)
+    ->Args({40, foNone})
+    ->Args({400, foNone})
+    ->Args({400, foColored})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideDashedCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Band)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowToSegments)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -41,7 +41,8 @@ int32_t ClampToInt(int64_t v) {
 // 3 A - 2 B: the anchor A pushed outward along the direction from its control point B,
 // twice their distance.
 TPoint PushedOut(TPoint A, TPoint B) {
-  return TPoint(ClampToInt(3 * int64_t{A.X} - 2 * int64_t{B.X}), ClampToInt(3 * int64_t{A.Y} - 2 * int64_t{B.Y}));
+  return TPoint(ClampToInt(3 * int64_t{A.X} - 2 * int64_t{B.X}),
+                ClampToInt(3 * int64_t{A.Y} - 2 * int64_t{B.Y}));
 }
 
 // The length of the segment from A to B; the squares are taken in 64 bits so distances
@@ -77,7 +78,8 @@ int FontDegrees(double Angle) {
 QStringList Characters(const QString& Text) {
   QStringList out;
   for (qsizetype i = 0; i < Text.size(); ++i) {
-    const qsizetype n = Text.at(i).isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    const qsizetype n =
+        Text.at(i).isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate() ? 2 : 1;
     out.append(Text.mid(i, n));
     i += n - 1;
   }
@@ -176,7 +178,8 @@ std::vector<TPoint> FlattenBezier(const std::vector<TPoint>& Points) {
   QPainterPath path;
   path.moveTo(Points[0].X, Points[0].Y);
   for (size_t i = 1; i + 2 < Points.size(); i += 3)
-    path.cubicTo(Points[i].X, Points[i].Y, Points[i + 1].X, Points[i + 1].Y, Points[i + 2].X, Points[i + 2].Y);
+    path.cubicTo(Points[i].X, Points[i].Y, Points[i + 1].X, Points[i + 1].Y, Points[i + 2].X,
+                 Points[i + 2].Y);
   const QList<QPolygonF> polys = path.toSubpathPolygons();
   if (polys.isEmpty()) {
     out.push_back(Points[0]);
@@ -190,8 +193,8 @@ std::vector<TPoint> FlattenBezier(const std::vector<TPoint>& Points) {
   return out;
 }
 
-std::vector<TCharPlacement> LayoutTextAlongBezier(TCanvas* Canvas, const std::vector<TPoint>& Points, int Offset,
-                                                  const QString& Text) {
+std::vector<TCharPlacement> LayoutTextAlongBezier(TCanvas* Canvas, const std::vector<TPoint>& Points,
+                                                  int Offset, const QString& Text) {
   std::vector<TCharPlacement> out;
   if (Text.isEmpty() || !IsBezierCount(Points.size())) return out;
   const std::vector<TPoint> P = FlattenBezier(Points);

@@ -33,8 +33,8 @@ struct TCharPlacement {
 // direction of the curve under its centre, and raised Offset pixels to the left of that
 // direction when Offset is negative (above a left-to-right curve). Nothing when the text is
 // empty, the points are not 3k + 1, or the flattened curve has fewer than two points.
-std::vector<TCharPlacement> LayoutTextAlongBezier(TCanvas* Canvas, const std::vector<TPoint>& Points, int Offset,
-                                                  const QString& Text);
+std::vector<TCharPlacement> LayoutTextAlongBezier(TCanvas* Canvas, const std::vector<TPoint>& Points,
+                                                  int Offset, const QString& Text);
 
 class TBezier : public TConnector {
   Q_OBJECT

@@ -43,7 +43,8 @@ class BezierTest : public SurfaceTest {
     b->SetSmooth(false);
     b->SetButtonCount(static_cast<int>(pts.size()));
     ASSERT_EQ(b->ButtonCount(), static_cast<int>(pts.size()));
-    for (size_t i = 0; i < pts.size(); ++i) ASSERT_TRUE(b->MoveBtnTo(static_cast<int>(i), b->ClientToScreen(pts[i])));
+    for (size_t i = 0; i < pts.size(); ++i)
+      ASSERT_TRUE(b->MoveBtnTo(static_cast<int>(i), b->ClientToScreen(pts[i])));
     b->SetSmooth(smooth);
   }
 
@@ -65,7 +66,9 @@ class BezierTest : public SurfaceTest {
         if (bmp.Pixel(x, y) == c) return true;
     return false;
   }
-  static bool HasColor(TBitmap& bmp, TColor c) { return HasColor(bmp, c, TRect(0, 0, bmp.Width(), bmp.Height())); }
+  static bool HasColor(TBitmap& bmp, TColor c) {
+    return HasColor(bmp, c, TRect(0, 0, bmp.Width(), bmp.Height()));
+  }
 };
 
 // A canvas with the default diagram font, for laying text out.
@@ -118,7 +121,8 @@ TEST_F(BezierTest, NewCurvesStartOnTheDiagonal) {
 TEST_F(BezierTest, ButtonCountIsRoundedToWholeSegments) {
   const struct {
     int from, value, expected;
-  } cases[] = {{4, 5, 4}, {4, 6, 7}, {4, 8, 7}, {4, 2, 4}, {4, 12, 13}, {4, 14, 13}, {10, 5, 4}, {13, 11, 10}};
+  } cases[] = {{4, 5, 4},   {4, 6, 7},   {4, 8, 7},  {4, 2, 4},
+               {4, 12, 13}, {4, 14, 13}, {10, 5, 4}, {13, 11, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " buttons set to " << c.value);
     auto* b = Add<TBezier>(10, 10);
@@ -141,12 +145,14 @@ TEST_F(BezierTest, GrowAndShrinkBySegmentAtEitherEnd) {
 
   ASSERT_TRUE(b->Grow(false));
   // The end is pushed on along its tangent; the new control points lie on the way there.
-  EXPECT_EQ(b->Buttons(), (std::vector<TPoint>{{10, 10}, {20, 10}, {30, 20}, {40, 20}, {50, 20}, {55, 20}, {60, 20}}));
+  EXPECT_EQ(b->Buttons(),
+            (std::vector<TPoint>{{10, 10}, {20, 10}, {30, 20}, {40, 20}, {50, 20}, {55, 20}, {60, 20}}));
   ASSERT_TRUE(b->Shrink(false));
   EXPECT_EQ(b->Buttons(), start);
 
   ASSERT_TRUE(b->Grow(true));
-  EXPECT_EQ(b->Buttons(), (std::vector<TPoint>{{-10, 10}, {-5, 10}, {0, 10}, {10, 10}, {20, 10}, {30, 20}, {40, 20}}));
+  EXPECT_EQ(b->Buttons(),
+            (std::vector<TPoint>{{-10, 10}, {-5, 10}, {0, 10}, {10, 10}, {20, 10}, {30, 20}, {40, 20}}));
   ASSERT_TRUE(b->Shrink(true));
   EXPECT_EQ(b->Buttons(), start);
 
@@ -401,9 +407,7 @@ TEST_F(BezierTest, BandAndTextNeverAttach) {
 // ---- the band ----
 
 TEST_F(BezierTest, BorderWidthStaysWithinHalfThePen) {
-  const struct {
-    int value, expected;
-  } cases[] = {{15, 10}, {10, 10}, {9, 9}, {-1, 0}, {0, 0}, {3, 3}};
+  const struct { int value, expected; } cases[] = {{15, 10}, {10, 10}, {9, 9}, {-1, 0}, {0, 0}, {3, 3}};
   for (const auto& c : cases) {
     auto* band = Add<TSolidBezier>(10, 10);
     band->SetBorderWidth(c.value);
@@ -708,7 +712,8 @@ TEST(BezierFixture, DocumentSurvivesAWriteAndARead) {
   const QList<TDrawObject*> objects = DrawObjectsOf(&host);
   QSet<QString> classes;
   for (TDrawObject* o : objects) classes.insert(QString::fromLatin1(o->metaObject()->className()));
-  EXPECT_TRUE(classes.contains("TBezier") && classes.contains("TSolidBezier") && classes.contains("TTextBezier"));
+  EXPECT_TRUE(classes.contains("TBezier") && classes.contains("TSolidBezier") &&
+              classes.contains("TTextBezier"));
   QStringList again;
   SaveObjectsToStrings(objects, again);
   EXPECT_EQ(again, original);
