@@ -442,6 +442,14 @@ TSolidBezier::TSolidBezier(QObject* owner) : TUnattachedBezier(owner) {
   Pen()->SetWidth(20);
   SetBorderWidth(3);
   SaveSizeInfo();
+  // The border stays within half the pen whichever is set last, so a band reads back as it
+  // was written whatever the order of its keys.
+  QObject::connect(Pen(), &TPen::changed, this, [this] {
+    const int most = std::max(Pen()->Width() / 2, 0);
+    if (fBorder <= most) return;
+    fBorder = most;
+    UpdateNeeded();
+  });
 }
 
 void TSolidBezier::SetBorderWidth(int Value) {

@@ -413,6 +413,31 @@ TEST_F(BezierTest, BorderWidthStaysWithinHalfThePen) {
     band->SetBorderWidth(c.value);
     EXPECT_EQ(band->BorderWidth(), c.expected) << c.value;
   }
+
+  // A narrower pen narrows the border with it, so a document whose pen width comes after
+  // the border reads back the same after a write.
+  auto* band = Add<TSolidBezier>(10, 10);
+  band->SetBorderWidth(8);
+  band->Pen()->SetWidth(21);
+  EXPECT_EQ(band->BorderWidth(), 8);
+  band->Pen()->SetWidth(11);
+  EXPECT_EQ(band->BorderWidth(), 5);
+
+  RegisterGlyphonClasses();
+  const QStringList doc = {"[TSolidBezier:SolidBezier1]", "BorderWidth=10", "Pen.Width=4", ""};
+  QObject owner2;
+  TControlHost host2;
+  LoadObjectsFromStrings(doc, &owner2, &host2, nullptr);
+  QList<TDrawObject*> read = DrawObjectsOf(&host2);
+  ASSERT_EQ(read.size(), 1);
+  EXPECT_EQ(qobject_cast<TSolidBezier*>(read[0])->BorderWidth(), 2);
+  QStringList first, second;
+  SaveObjectsToStrings(read, first);
+  QObject owner3;
+  TControlHost host3;
+  LoadObjectsFromStrings(first, &owner3, &host3, nullptr);
+  SaveObjectsToStrings(DrawObjectsOf(&host3), second);
+  EXPECT_EQ(second, first);
 }
 
 TEST_F(BezierTest, BandIsEdgedOnBothSidesByTheBorder) {
