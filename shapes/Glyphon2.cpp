@@ -6,6 +6,9 @@ void RegisterGlyphonClasses() {
   RegisterComponentClass<TLine>();
   RegisterComponentClass<TZLine>();
   RegisterComponentClass<TLLine>();
+  RegisterComponentClass<TBezier>();
+  RegisterComponentClass<TSolidBezier>();
+  RegisterComponentClass<TTextBezier>();
   RegisterComponentClass<TRectangle>();
   RegisterComponentClass<TText>();
   RegisterComponentClass<TDiamond>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Glyphon1.h"
+#include "bezier.h"
 #include "lines.h"
 #include "polygons.h"
 #include "textboxes.h"
