@@ -205,6 +205,7 @@ TEST_F(Settings, ChangesMadeWhileRunningAreWrittenAtExit) {
   form->SetColor(0x102030);
   form->actGrid->setChecked(false);
   form->UseTextDialogPrompt1->setChecked(true);
+  form->resize(600, 400);
   form->move(50, 60);
   form.reset();
 
@@ -216,7 +217,7 @@ TEST_F(Settings, ChangesMadeWhileRunningAreWrittenAtExit) {
   EXPECT_EQ(next->Color(), 0x102030);
   EXPECT_FALSE(next->actGrid->isChecked());
   EXPECT_TRUE(next->UseTextDialogPrompt1->isChecked());
-  EXPECT_EQ(next->pos(), QPoint(50, 60));
+  EXPECT_EQ(next->geometry(), QRect(50, 60, 600, 400));
 }
 
 TEST_F(Settings, NumberFormsAndCaseOfNames) {
