@@ -7,14 +7,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "Glyphon2.h"
 #include "inifile.h"
 #include "main.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,28 +35,6 @@ class InstallFreshSettingsFolder : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const kFreshSettingsFolder =
     ::testing::AddGlobalTestEnvironment(new InstallFreshSettingsFolder);
-
-// Makes writes beyond `bytes` fail with EFBIG (instead of killing the process) while it lives.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    fOldHandler = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &fOld);
-    rlimit capped = fOld;
-    capped.rlim_cur = bytes;
-    fOk = setrlimit(RLIMIT_FSIZE, &capped) == 0;
-  }
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &fOld);
-    signal(SIGXFSZ, fOldHandler);
-  }
-  bool Ok() const { return fOk; }
-
- private:
-  rlimit fOld{};
-  sighandler_t fOldHandler = SIG_DFL;
-  bool fOk = false;
-};
 
 class Settings : public ::testing::Test {
  protected:

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "test_support.h"
@@ -58,17 +60,14 @@ TEST_F(Translation, LanguageIdentifierPicksTheCatalogueThroughTheMappingFile) {
   }
 }
 
-TEST_F(Translation, FirstMappingLineForTheLanguageWins) {
+TEST_F(Translation, FirstMappingLineForTheLanguageDecides) {
   folder.Write("German.lang.txt", "{Send}Senden\n");
   folder.Write("French.lang.txt", "{Send}Envoyer\n");
-  folder.Write("LanguageCodes.csv", "1031,German.lang.txt\n1031,French.lang.txt\n");
+  folder.Write("LanguageCodes.csv", "1031,German.lang.txt\n1031,French.lang.txt\n"
+                                    "1036,Missing.lang.txt\n1036,French.lang.txt\n");
   LoadTranslationFrom(folder.Path(), QString(), 1031);
   EXPECT_EQ(Translate("Send"), "Senden");
-}
-
-TEST_F(Translation, FirstMatchingMappingLineDecidesEvenWhenItsFileIsMissing) {
-  folder.Write("French.lang.txt", "{Send}Envoyer\n");
-  folder.Write("LanguageCodes.csv", "1036,Missing.lang.txt\n1036,French.lang.txt\n");
+  // ...even when the file it names is not there.
   LoadTranslationFrom(folder.Path(), QString(), 1036);
   EXPECT_EQ(Translate("Send"), "Send");
 }
@@ -251,4 +250,44 @@ TEST_F(Translation, ShippedCataloguesAreComplete) {
   }
   LoadTranslationFrom(shipped, QString(), 1033);
   EXPECT_EQ(Translate("Send"), "Send");
+}
+
+// The interface language comes from the environment the program starts in. Qt reads it
+// once per process, so each case runs this test program again.
+TEST(UserInterfaceLanguageId, FollowsTheEnvironment) {
+  const QByteArray expected = qgetenv("VELLUMO_EXPECTED_LANGUAGE_ID");
+  if (!expected.isEmpty()) {
+    EXPECT_EQ(UserInterfaceLanguageId(), expected.toUInt());
+    return;
+  }
+  const struct {
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    uint16_t id;
+  } cases[] = {
+      {"", "", "", "de_DE.UTF-8", 1031},
+      {"", "", "fr_CA.UTF-8", "de_DE.UTF-8", 3084},
+      {"", "es_ES.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", 3082},
+      {"fr_FR:de_DE", "", "", "en_US.UTF-8", 1036},
+      {"", "", "", "C", 1033},
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const std::pair<const char*, const char*> vars[] = {
+        {"LANGUAGE", c.language}, {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
+    for (const auto& [name, value] : vars) {
+      env.remove(name);
+      if (*value) env.insert(name, value);
+    }
+    env.insert("VELLUMO_EXPECTED_LANGUAGE_ID", QString::number(c.id));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=UserInterfaceLanguageId.FollowsTheEnvironment"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << c.language << ' ' << c.lcAll << ' ' << c.lcMessages << ' ' << c.lang << '\n'
+                                   << child.readAllStandardOutput().toStdString();
+  }
 }
