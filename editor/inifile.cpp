@@ -25,7 +25,8 @@ bool SplitKeyLine(const QByteArray& line, QByteArray* key, QByteArray* value) {
   if (value) {
     QByteArray v = trimmed.mid(eq + 1).trimmed();
     // A value in matching quotes stands without them, as people sometimes write names.
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.mid(1, v.size() - 2);
     *value = v;
   }
   return true;

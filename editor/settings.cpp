@@ -74,7 +74,8 @@ void ShowErrorBox(const QString& message) { QMessageBox::critical(nullptr, Appli
 
 TWindowPlacement StoredWindowPlacement(std::optional<int> left, std::optional<int> top, int width, int height,
                                        const QList<QRect>& screens) {
-  if (!left || !top || width <= kMinStoredSize || height <= kMinStoredSize) return {TWindowPlacement::Centred, {}};
+  if (!left || !top || width <= kMinStoredSize || height <= kMinStoredSize)
+    return {TWindowPlacement::Centred, {}};
   // A maximised window is written with its frame just outside the screen.
   if (*left < 0 && *top < 0) return {TWindowPlacement::Maximised, {}};
   // A size no desktop can show is damage; the window is kept within the whole desktop.
@@ -84,7 +85,8 @@ TWindowPlacement StoredWindowPlacement(std::optional<int> left, std::optional<in
   const int h = std::min(height, std::max(desktop.height(), kMinStoredSize + 1));
   // Near the ends of the 32-bit range a rectangle's right edge would overflow; no screen is there.
   constexpr int kFar = 1 << 28;
-  if (std::abs(int64_t(*left)) > kFar || std::abs(int64_t(*top)) > kFar) return {TWindowPlacement::Centred, {}};
+  if (std::abs(int64_t(*left)) > kFar || std::abs(int64_t(*top)) > kFar)
+    return {TWindowPlacement::Centred, {}};
   QRect rect(*left, *top, w, h);
   // The monitor the window was on: the one holding its corner, else the one it overlaps most.
   // Monitors come and go, and a window that would open on none of them opens centred instead.
@@ -155,7 +157,8 @@ void TAppForm::LoadSettings() {
   QString fontName = ini.ReadString(kDefSolid, QStringLiteral("FontName"), formFont->Name());
   // A name with control characters in it is damage, and an empty one names no font.
   const auto isControl = [](QChar c) { return c.category() == QChar::Other_Control; };
-  if (fontName.isEmpty() || std::any_of(fontName.begin(), fontName.end(), isControl)) fontName = formFont->Name();
+  if (fontName.isEmpty() || std::any_of(fontName.begin(), fontName.end(), isControl))
+    fontName = formFont->Name();
   font->SetName(fontName);
   font->SetSize(ReadIntegerIn(ini, kDefSolid, QStringLiteral("FontSize"), formFont->Size(), 1, kMaxFontSize));
   font->SetStyle(TFontStyles::fromInt(ReadIntegerIn(ini, kDefSolid, QStringLiteral("FontStyle"), fsBold, 0,
@@ -202,7 +205,8 @@ void TAppForm::SaveSettings() {
 
   QString reason;
   if (!ini.UpdateFile(&reason))
-    throw EToolkitError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(ini.FileName())));
+    throw EToolkitError(
+        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(ini.FileName())));
 }
 
 void TAppForm::SaveSettingsAndFreeTemplates() {

@@ -1,8 +1,9 @@
 // Small helpers shared by the test programs.
 #pragma once
+#include <sys/resource.h>
+
 #include <QString>
 #include <csignal>
-#include <sys/resource.h>
 
 inline QString SourcePath(const QString& rel) { return QStringLiteral(VELLUMO_SOURCE_DIR "/") + rel; }
 

@@ -1,5 +1,6 @@
 // settings.ini: the two templates, reading the file at start-up and writing it at exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <memory>
-#include <sys/stat.h>
 
 #include "Glyphon2.h"
 #include "inifile.h"
@@ -124,19 +124,20 @@ TEST_F(Settings, FirstStartTakesTheDefaultsAndWritesACompleteFile) {
 
   const QRect place = form->geometry();
   form.reset();
-  const QByteArray expected = QStringLiteral(
-                                  "[MainWinPos]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n\n"
-                                  "[DefLine]\nColor=16777215\nShadowSize=2\nShadowColor=12632256\nPenColor=0\n"
-                                  "PenWidth=2\nPenStyle=0\n\n"
-                                  "[DefSolid]\nFontName=Tahoma\nFontSize=8\nFontStyle=1\nColor=8454143\n"
-                                  "ShadowSize=2\nShadowColor=12632256\nPenColor=0\nPenWidth=2\nPenStyle=0\n\n"
-                                  "[Background]\nColor=-16777201\n\n"
-                                  "[Setup]\nTestPrompt=0\nUseHitTest=1\nShowGrid=1\n")
-                                  .arg(place.x())
-                                  .arg(place.y())
-                                  .arg(place.width())
-                                  .arg(place.height())
-                                  .toUtf8();
+  const QByteArray expected =
+      QStringLiteral(
+          "[MainWinPos]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n\n"
+          "[DefLine]\nColor=16777215\nShadowSize=2\nShadowColor=12632256\nPenColor=0\n"
+          "PenWidth=2\nPenStyle=0\n\n"
+          "[DefSolid]\nFontName=Tahoma\nFontSize=8\nFontStyle=1\nColor=8454143\n"
+          "ShadowSize=2\nShadowColor=12632256\nPenColor=0\nPenWidth=2\nPenStyle=0\n\n"
+          "[Background]\nColor=-16777201\n\n"
+          "[Setup]\nTestPrompt=0\nUseHitTest=1\nShowGrid=1\n")
+          .arg(place.x())
+          .arg(place.y())
+          .arg(place.width())
+          .arg(place.height())
+          .toUtf8();
   EXPECT_EQ(ReadFile(), expected);
   EXPECT_TRUE(errors.isEmpty());
 }
@@ -200,20 +201,20 @@ TEST_F(Settings, ChangesMadeWhileRunningAreWrittenAtExit) {
 TEST_F(Settings, NumberFormsAndCaseOfNames) {
   WriteFile(
       "[defline]\n"
-      "PENSTYLE = 2\n"             // blanks and letter case do not matter
+      "PENSTYLE = 2\n"  // blanks and letter case do not matter
       "Color=$0000FF\n"
       "ShadowColor=0x00FF00\n"
       "ShadowSize=-$3\n"
       "PenWidth=0X0A\n"
-      "PenColor=12abc\n"           // not a number: the default
+      "PenColor=12abc\n"  // not a number: the default
       "[DefSolid]\n"
-      "Color=$FF00000F\n"          // a system colour in hexadecimal
+      "Color=$FF00000F\n"  // a system colour in hexadecimal
       "ShadowSize=+4\n"
-      "PenWidth=99999999999\n"     // beyond 32 bits: the default
+      "PenWidth=99999999999\n"  // beyond 32 bits: the default
       "[Setup]\n"
       "UseHitTest=0x0\n"
-      "TestPrompt=-7\n"            // any non-zero value is true
-      "ShowGrid=\n");              // empty: the default
+      "TestPrompt=-7\n"  // any non-zero value is true
+      "ShowGrid=\n");    // empty: the default
   auto form = Start();
   EXPECT_EQ(form->tmpLine->Pen()->Style(), psDot);
   EXPECT_EQ(form->tmpLine->Color(), 0x0000FF);
@@ -263,8 +264,9 @@ TEST_F(Settings, LinesOfOthersSurviveWriting) {
   form->actGrid->setChecked(true);
   form.reset();
   const QByteArray after = ReadFile();
-  EXPECT_TRUE(after.startsWith("; kept by hand\n[Setup]\nShowGrid=1\nExtra=keep me\nTestPrompt=0\nUseHitTest=1\n\n"
-                               "[Plugins]\nPath=/opt/x\n\n[MainWinPos]\n"))
+  EXPECT_TRUE(
+      after.startsWith("; kept by hand\n[Setup]\nShowGrid=1\nExtra=keep me\nTestPrompt=0\nUseHitTest=1\n\n"
+                       "[Plugins]\nPath=/opt/x\n\n[MainWinPos]\n"))
       << after.toStdString();
   // And the file reads back complete.
   const TIniFile ini(File());
@@ -376,7 +378,9 @@ TEST_F(Settings, StoredPlacementOpensTheWindowThere) {
   next.reset();
 
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-  WriteFile(QStringLiteral("[MainWinPos]\nLeft=%1\nTop=10\nWidth=300\nHeight=200\n").arg(work.right() - 100).toUtf8());
+  WriteFile(QStringLiteral("[MainWinPos]\nLeft=%1\nTop=10\nWidth=300\nHeight=200\n")
+                .arg(work.right() - 100)
+                .toUtf8());
   auto pulled = Start();
   EXPECT_EQ(pulled->geometry(), QRect(work.x() + work.width() - 300, 10, 300, 200));
 }

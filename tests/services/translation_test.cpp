@@ -1,14 +1,15 @@
 // Choosing a catalogue from the user's language and looking texts up in it.
+#include "translation.h"
+
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "test_support.h"
-#include "translation.h"
 
 namespace {
 
@@ -63,8 +64,9 @@ TEST_F(Translation, LanguageIdentifierPicksTheCatalogueThroughTheMappingFile) {
 TEST_F(Translation, FirstMappingLineForTheLanguageDecides) {
   folder.Write("German.lang.txt", "{Send}Senden\n");
   folder.Write("French.lang.txt", "{Send}Envoyer\n");
-  folder.Write("LanguageCodes.csv", "1031,German.lang.txt\n1031,French.lang.txt\n"
-                                    "1036,Missing.lang.txt\n1036,French.lang.txt\n");
+  folder.Write("LanguageCodes.csv",
+               "1031,German.lang.txt\n1031,French.lang.txt\n"
+               "1036,Missing.lang.txt\n1036,French.lang.txt\n");
   LoadTranslationFrom(folder.Path(), QString(), 1031);
   EXPECT_EQ(Translate("Send"), "Senden");
   // ...even when the file it names is not there.
@@ -83,15 +85,15 @@ TEST_F(Translation, LookupRules) {
   folder.Write("German.lang.txt",
                "; a comment line\n"
                "{Send}Senden\n"
-               "{Send}Abschicken\n"                // a second entry: the first one wins
-               "{OK}\n"                            // nothing after "}": English stays
-               "{OK}Einverstanden\n"               // ...even with a later entry
-               "{Yes}Ja}mit Klammer\n"             // everything after the first "}" is the translation
+               "{Send}Abschicken\n"     // a second entry: the first one wins
+               "{OK}\n"                 // nothing after "}": English stays
+               "{OK}Einverstanden\n"    // ...even with a later entry
+               "{Yes}Ja}mit Klammer\n"  // everything after the first "}" is the translation
                "{About %s}Über %s\n"
-               "{a}b}x\n"                          // a line whose key ends inside a longer text
-               "{No\n"                             // no "}": not an entry
-               "  {Info}Hinweis\n"                 // not at the line's start: not an entry
-               "{Failure}Fehler");                 // no line ending at the end of the file
+               "{a}b}x\n"           // a line whose key ends inside a longer text
+               "{No\n"              // no "}": not an entry
+               "  {Info}Hinweis\n"  // not at the line's start: not an entry
+               "{Failure}Fehler");  // no line ending at the end of the file
   LoadTranslationFrom(folder.Path(), "German.lang.txt", 0);
 
   struct Case {
@@ -136,7 +138,9 @@ TEST_F(Translation, LineEndingsAndByteOrderMark) {
 
 TEST_F(Translation, MappingFileWithByteOrderMarkAndCrLf) {
   folder.Write("German.lang.txt", "{Send}Senden\n");
-  folder.Write("LanguageCodes.csv", "\xEF\xBB\xBF" "1031,German.lang.txt\r\n");
+  folder.Write("LanguageCodes.csv",
+               "\xEF\xBB\xBF"
+               "1031,German.lang.txt\r\n");
   LoadTranslationFrom(folder.Path(), QString(), 1031);
   EXPECT_EQ(Translate("Send"), "Senden");
 
@@ -199,38 +203,54 @@ TEST(WindowsLanguageId, MapsLocalesToTheirIdentifiers) {
   const struct {
     const char* locale;
     uint16_t id;
-  } cases[] = {
-      {"de_DE", 1031}, {"de_AT", 3079}, {"de_CH", 2055}, {"fr_FR", 1036}, {"fr_CA", 3084},
-      {"es_ES", 3082}, {"es_MX", 2058}, {"en_US", 1033}, {"en_GB", 2057}, {"it_IT", 1040},
-      {"ja_JP", 1041}, {"zh_CN", 2052}, {"zh_TW", 1028}, {"pt_BR", 1046}, {"pt_PT", 2070},
-      {"de", 1031},     // a language alone takes its main country
-      {"de_BE", 1031},  // a country without its own identifier takes the language's main one
-      {"C", 1033},      // no language at all: English (United States)
-  };
+  } cases[] =
+      {
+          {"de_DE", 1031}, {"de_AT", 3079}, {"de_CH", 2055}, {"fr_FR", 1036}, {"fr_CA", 3084},
+          {"es_ES", 3082}, {"es_MX", 2058}, {"en_US", 1033}, {"en_GB", 2057}, {"it_IT", 1040},
+          {"ja_JP", 1041}, {"zh_CN", 2052}, {"zh_TW", 1028}, {"pt_BR", 1046}, {"pt_PT", 2070},
+          {"de", 1031},     // a language alone takes its main country
+          {"de_BE", 1031},  // a country without its own identifier takes the language's main one
+          {"C", 1033},      // no language at all: English (United States)
+      };
   for (const auto& c : cases) EXPECT_EQ(WindowsLanguageId(QLocale(c.locale)), c.id) << c.locale;
 }
 
 // The catalogues that ship with the program translate every text the program looks up,
 // and the mapping file reaches each of them.
 TEST_F(Translation, ShippedCataloguesAreComplete) {
-  const QStringList keys = {
-      "feedback", "We would really appreciate your feedback.", "What did you like or dislike?",
-      "Include my e-mail:", "Send", "I like it!", "I dislike it!", "Failure", "Invalid e-mail address!",
-      "Success", "Your feedback is received.", "Thank you!",
-      "Something went wrong. Your feedback could not be delivered.", "Please try again later.",
-      "About %s", "OK", "Info", "Acknowledgements...", "How to uninstall...", "UPDATE AVAILABLE",
-      "Click to download", "Yes", "No", "Confirmation", "Restart Application?"};
+  const QStringList keys = {"feedback",
+                            "We would really appreciate your feedback.",
+                            "What did you like or dislike?",
+                            "Include my e-mail:",
+                            "Send",
+                            "I like it!",
+                            "I dislike it!",
+                            "Failure",
+                            "Invalid e-mail address!",
+                            "Success",
+                            "Your feedback is received.",
+                            "Thank you!",
+                            "Something went wrong. Your feedback could not be delivered.",
+                            "Please try again later.",
+                            "About %s",
+                            "OK",
+                            "Info",
+                            "Acknowledgements...",
+                            "How to uninstall...",
+                            "UPDATE AVAILABLE",
+                            "Click to download",
+                            "Yes",
+                            "No",
+                            "Confirmation",
+                            "Restart Application?"};
   const QString shipped = SourcePath("resources/Languages");
   const struct {
     uint16_t id;
     const char* file;
     const char* send;
-  } languages[] = {{1031, "German.lang.txt", "Senden"},
-                   {3079, "German.lang.txt", "Senden"},
-                   {1036, "French.lang.txt", "Envoyer"},
-                   {3082, "Spanish.lang.txt", "Enviar"},
-                   {1034, "Spanish.lang.txt", "Enviar"},
-                   {2058, "Spanish.lang.txt", "Enviar"}};
+  } languages[] = {{1031, "German.lang.txt", "Senden"},  {3079, "German.lang.txt", "Senden"},
+                   {1036, "French.lang.txt", "Envoyer"}, {3082, "Spanish.lang.txt", "Enviar"},
+                   {1034, "Spanish.lang.txt", "Enviar"}, {2058, "Spanish.lang.txt", "Enviar"}};
   for (const auto& lang : languages) {
     LoadTranslationFrom(shipped, QString(), lang.id);
     ASSERT_EQ(TranslationCataloguePath(), shipped + '/' + lang.file) << lang.id;
@@ -287,7 +307,8 @@ TEST(UserInterfaceLanguageId, FollowsTheEnvironment) {
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=UserInterfaceLanguageId.FollowsTheEnvironment"});
     ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0) << c.language << ' ' << c.lcAll << ' ' << c.lcMessages << ' ' << c.lang << '\n'
+    EXPECT_EQ(child.exitCode(), 0) << c.language << ' ' << c.lcAll << ' ' << c.lcMessages << ' ' << c.lang
+                                   << '\n'
                                    << child.readAllStandardOutput().toStdString();
   }
 }
