@@ -11,30 +11,12 @@
 #include <memory>
 
 #include "Glyphon2.h"
+#include "fresh_settings.h"
 #include "inifile.h"
 #include "main.h"
 #include "test_support.h"
 
 namespace {
-
-// A window reads the settings when it starts and writes them when it closes, so every test
-// of this program gets a settings folder of its own, empty: each window meets a first start.
-class FreshSettingsFolder : public ::testing::EmptyTestEventListener {
- public:
-  void OnTestStart(const ::testing::TestInfo&) override {
-    fDir = std::make_unique<QTemporaryDir>();
-    SettingsFolderOverride = fDir->path() + '/';
-  }
-
- private:
-  std::unique_ptr<QTemporaryDir> fDir;
-};
-class InstallFreshSettingsFolder : public ::testing::Environment {
- public:
-  void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsFolder); }
-};
-[[maybe_unused]] ::testing::Environment* const kFreshSettingsFolder =
-    ::testing::AddGlobalTestEnvironment(new InstallFreshSettingsFolder);
 
 class Settings : public ::testing::Test {
  protected:
