@@ -211,7 +211,9 @@ bool TValueListEditor::eventFilter(QObject* watched, QEvent* event) {
   const int row = RowOfWidget(watched);
   if (row < 0) return QTableWidget::eventFilter(watched, event);
   switch (event->type()) {
+    // The row the user presses or types in is the current one, focus or not.
     case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
       SetCurrentRow(row);
       break;
     case QEvent::FocusOut: {
@@ -225,6 +227,7 @@ bool TValueListEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       auto* ke = static_cast<QKeyEvent*>(event);
+      SetCurrentRow(row);
       if (ke->key() == Qt::Key_Escape) {
         RestoreRow(row);
         if (fRows[row].Line) fRows[row].Line->setModified(false);
