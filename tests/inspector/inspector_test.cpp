@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -448,6 +449,23 @@ TEST_F(InspectorTest, ConnectionPicksAmongTheSolidsOnTheSurface) {
   EXPECT_EQ(line->Connection1(), nullptr);
   EXPECT_EQ(Cell(f, "Connection1"), "");
   EXPECT_EQ(line->Connection2(), b);
+}
+
+TEST_F(InspectorTest, UnnamedConnectionShowsItsAddressAndIsKeptOnEnter) {
+  auto* unnamed = new TRectangle(&owner);
+  unnamed->SetParent(&host);
+  unnamed->SetBounds(300, 10, 100, 60);
+  TLine* line = AddLine("Line1", {10, 200}, {100, 250});
+  line->SetConnection1(unnamed);
+  TObjInspectForm* f = Open(line, kLineIgnore);
+  const QString shown = Cell(f, "Connection1");
+  EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8,16}\\}$").match(shown).hasMatch()) << shown.toStdString();
+  EXPECT_EQ(f->vle->PickList(Row(f, "Connection1")), QStringList{""});
+  // Enter commits what the row shows: no component bears that name, so nothing changes.
+  QComboBox* c = f->vle->ComboEditor(Row(f, "Connection1"));
+  QTest::keyClick(c, Qt::Key_Return);
+  EXPECT_EQ(line->Connection1(), unnamed);
+  EXPECT_EQ(f->vle->EditText(Row(f, "Connection1")), shown);
 }
 
 TEST_F(InspectorTest, StringListIsTypedOrEditedInItsDialog) {
