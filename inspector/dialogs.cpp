@@ -33,6 +33,8 @@ bool TColorDialog::Execute(QWidget* parent) {
     if (i >= 0 && ok && bgr <= 0xFFFFFF) QColorDialog::setCustomColor(i, ToQColor(static_cast<TColor>(bgr)));
   }
   QColorDialog dlg(ToQColor(Color), parent);
+  // A desktop's own colour dialog would not show the custom colours handed in.
+  dlg.setOption(QColorDialog::DontUseNativeDialog);
   const bool confirmed = dlg.exec() == QDialog::Accepted;
   if (confirmed) Color = FromQColor(dlg.selectedColor());
   CustomColors.clear();
