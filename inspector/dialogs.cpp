@@ -39,8 +39,11 @@ bool TColorDialog::Execute(QWidget* parent) {
   if (confirmed) Color = FromQColor(dlg.selectedColor());
   CustomColors.clear();
   for (int i = 0; i < QColorDialog::customCount(); ++i)
-    CustomColors << QStringLiteral("Color%1=%2").arg(QChar('A' + i), QString::number(
-        static_cast<uint>(FromQColor(QColorDialog::customColor(i))), 16).rightJustified(6, QLatin1Char('0')).toUpper());
+    CustomColors << QStringLiteral("Color%1=%2")
+                        .arg(QChar('A' + i),
+                             QString::number(static_cast<uint>(FromQColor(QColorDialog::customColor(i))), 16)
+                                 .rightJustified(6, QLatin1Char('0'))
+                                 .toUpper());
   return confirmed;
 }
 

@@ -26,12 +26,17 @@ enum class TRowKind { None, Integer, Color, Enumeration, Text, Reference, String
 
 TRowKind RowKindOf(const QObject* instance, const TPropInfo& info) {
   switch (info.Kind) {
-    case TPropKind::Integer: return TRowKind::Integer;
-    case TPropKind::Color: return TRowKind::Color;
+    case TPropKind::Integer:
+      return TRowKind::Integer;
+    case TPropKind::Color:
+      return TRowKind::Color;
     case TPropKind::Boolean:
-    case TPropKind::Enumeration: return TRowKind::Enumeration;
-    case TPropKind::String: return TRowKind::Text;
-    case TPropKind::Reference: return TRowKind::Reference;
+    case TPropKind::Enumeration:
+      return TRowKind::Enumeration;
+    case TPropKind::String:
+      return TRowKind::Text;
+    case TPropKind::Reference:
+      return TRowKind::Reference;
     case TPropKind::Font:
     case TPropKind::Pen:
     case TPropKind::StringList:
@@ -42,7 +47,8 @@ TRowKind RowKindOf(const QObject* instance, const TPropInfo& info) {
       if (qobject_cast<const TStrings*>(held)) return TRowKind::StringList;
       return TRowKind::None;
     }
-    default: return TRowKind::None;
+    default:
+      return TRowKind::None;
   }
 }
 
@@ -72,7 +78,8 @@ QString ReferenceRowText(const QObject* o) {
   const auto* c = qobject_cast<const TComponent*>(o);
   const QString name = c ? c->Name() : o->objectName();
   if (!name.isEmpty()) return name;
-  return QStringLiteral("{%1}").arg(QString::number(reinterpret_cast<quintptr>(o), 16).toUpper().rightJustified(8, QLatin1Char('0')));
+  return QStringLiteral("{%1}").arg(
+      QString::number(reinterpret_cast<quintptr>(o), 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }
 
 QString StringListRowText(const TStrings* s) {
@@ -94,14 +101,21 @@ QStringList OrderedEnumNames(const TPropInfo& info) {
 // The text a row shows for a property; the style it is edited with.
 QString RowText(QObject* instance, const TPropInfo& info, TRowKind kind) {
   switch (kind) {
-    case TRowKind::Integer: return QString::number(info.Prop.read(instance).toInt());
-    case TRowKind::Color: return ColorRowText(info.Prop.read(instance).toInt());
+    case TRowKind::Integer:
+      return QString::number(info.Prop.read(instance).toInt());
+    case TRowKind::Color:
+      return ColorRowText(info.Prop.read(instance).toInt());
     case TRowKind::Enumeration:
-    case TRowKind::Text: return GetPropText(instance, info);
-    case TRowKind::Reference: return ReferenceRowText(GetObjectProp(instance, info));
-    case TRowKind::StringList: return StringListRowText(qobject_cast<TStrings*>(GetObjectProp(instance, info)));
-    case TRowKind::Font: return FontRowText(qobject_cast<TFont*>(GetObjectProp(instance, info)));
-    default: return QString();
+    case TRowKind::Text:
+      return GetPropText(instance, info);
+    case TRowKind::Reference:
+      return ReferenceRowText(GetObjectProp(instance, info));
+    case TRowKind::StringList:
+      return StringListRowText(qobject_cast<TStrings*>(GetObjectProp(instance, info)));
+    case TRowKind::Font:
+      return FontRowText(qobject_cast<TFont*>(GetObjectProp(instance, info)));
+    default:
+      return QString();
   }
 }
 
@@ -164,7 +178,9 @@ TObjInspectForm::TObjInspectForm(QWidget* owner) : QWidget(owner) {
   QPalette pal = vle->palette();
   pal.setColor(QPalette::Base, ToQColor(clBtnFace));
   vle->setPalette(pal);
-  vle->OnValidate = [this](int row, const QString& key, const QString& value) { return vleValidate(row, key, value); };
+  vle->OnValidate = [this](int row, const QString& key, const QString& value) {
+    return vleValidate(row, key, value);
+  };
   vle->OnEditButtonClick = [this](int row) { vleEditButtonClick(row); };
   vle->OnKeyPress = [this](int row, QChar ch) { return vleKeyPress(row, ch); };
   vle->OnSetEditText = [this](int row, const QString& text) { vleSetEditText(row, text); };
@@ -192,7 +208,9 @@ int TObjInspectForm::PanelHeight(const QWidget* w) const {
   return w->minimumHeight() == w->maximumHeight() ? w->minimumHeight() : w->height();
 }
 
-bool TObjInspectForm::IsExcluded(const QString& name) const { return fExcludList.contains(name, Qt::CaseInsensitive); }
+bool TObjInspectForm::IsExcluded(const QString& name) const {
+  return fExcludList.contains(name, Qt::CaseInsensitive);
+}
 
 void TObjInspectForm::AssignObj(TComponent* Obj, const QStringList& IgnoreProperties) {
   if (fObj) disconnect(fObj, nullptr, this, nullptr);
@@ -204,13 +222,14 @@ void TObjInspectForm::AssignObj(TComponent* Obj, const QStringList& IgnoreProper
   // The rows would speak of an object that is gone.
   connect(Obj, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
   FillRows();
-  const int rows = vle->RowCount() * (DefaultRowHeight + GridLineWidth) + PanelHeight(pnlTop) +
-                   PanelHeight(pnlBottom) + 4;
+  const int rows =
+      vle->RowCount() * (DefaultRowHeight + GridLineWidth) + PanelHeight(pnlTop) + PanelHeight(pnlBottom) + 4;
   resize(width(), std::min(MaxClientHeight, rows));
 }
 
 void TObjInspectForm::SetComponentInfo() {
-  if (fObj) eComponentInfo->setText(QString::fromLatin1(fObj->metaObject()->className()) + kSeparator + fObj->Name());
+  if (fObj)
+    eComponentInfo->setText(QString::fromLatin1(fObj->metaObject()->className()) + kSeparator + fObj->Name());
 }
 
 void TObjInspectForm::FillRows() {
@@ -245,17 +264,28 @@ void TObjInspectForm::AppendRow(const QString& key, QObject* instance, const TPr
   const QString text = RowText(instance, info, kind);
   switch (kind) {
     case TRowKind::Integer:
-    case TRowKind::Text: vle->InsertRow(key, text, TEditStyle::esSimple); break;
-    case TRowKind::StringList: vle->InsertRow(key, text, TEditStyle::esSimple, {}, true); break;
+    case TRowKind::Text:
+      vle->InsertRow(key, text, TEditStyle::esSimple);
+      break;
+    case TRowKind::StringList:
+      vle->InsertRow(key, text, TEditStyle::esSimple, {}, true);
+      break;
     case TRowKind::Color: {
       const int row = vle->InsertRow(key, text, TEditStyle::esEllipsis);
       vle->SetSwatch(row, ToQColor(info.Prop.read(instance).toInt()));
       break;
     }
-    case TRowKind::Font: vle->InsertRow(key, text, TEditStyle::esEllipsis); break;
-    case TRowKind::Enumeration: vle->InsertRow(key, text, TEditStyle::esPickList, OrderedEnumNames(info)); break;
-    case TRowKind::Reference: vle->InsertRow(key, text, TEditStyle::esPickList, ReferencePickList(info)); break;
-    default: break;
+    case TRowKind::Font:
+      vle->InsertRow(key, text, TEditStyle::esEllipsis);
+      break;
+    case TRowKind::Enumeration:
+      vle->InsertRow(key, text, TEditStyle::esPickList, OrderedEnumNames(info));
+      break;
+    case TRowKind::Reference:
+      vle->InsertRow(key, text, TEditStyle::esPickList, ReferencePickList(info));
+      break;
+    default:
+      break;
   }
 }
 
@@ -276,7 +306,8 @@ TComponent* TObjInspectForm::FindReferenceTarget(const TPropInfo& info, const QS
   const QMetaObject* cls = PropObjectClass(info);
   if (!fObj || !cls) return nullptr;
   for (TComponent* c : TComponent::ComponentsOf(fObj->Owner()))
-    if (c->Name().compare(name, Qt::CaseInsensitive) == 0) return c->metaObject()->inherits(cls) ? c : nullptr;
+    if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
+      return c->metaObject()->inherits(cls) ? c : nullptr;
   return nullptr;
 }
 
@@ -328,7 +359,9 @@ bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& va
         if (text.isEmpty()) return false;
         SetPropText(instance, info, text);
         break;
-      case TRowKind::Text: SetPropText(instance, info, text); break;
+      case TRowKind::Text:
+        SetPropText(instance, info, text);
+        break;
       case TRowKind::Reference: {
         if (text.isEmpty()) {
           SetObjectProp(instance, info, nullptr);
@@ -340,8 +373,11 @@ bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& va
         SetObjectProp(instance, info, target);
         break;
       }
-      case TRowKind::StringList: qobject_cast<TStrings*>(GetObjectProp(instance, info))->SetText(text); break;
-      default: return false;
+      case TRowKind::StringList:
+        qobject_cast<TStrings*>(GetObjectProp(instance, info))->SetText(text);
+        break;
+      default:
+        return false;
     }
   } catch (const std::exception&) {
     // A setter that refuses the value: the row goes back to what it showed.
@@ -374,7 +410,8 @@ void TObjInspectForm::vleEditButtonClick(int row) {
         if (StringsDialog1.Execute(this)) strings->SetList(StringsDialog1.Lines);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   } catch (const std::exception&) {
     // A refused value leaves the object as it was; the rows are re-read below.

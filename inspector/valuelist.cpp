@@ -24,8 +24,8 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableWidget(0, 2, parent)
   setTabKeyNavigation(false);
   connect(this, &QTableWidget::cellClicked, this, [this](int row, int) {
     if (QWidget* w = EditorWidget(row)) {
-      QWidget* target = fRows[row].Combo ? static_cast<QWidget*>(fRows[row].Combo)
-                                         : static_cast<QWidget*>(fRows[row].Line);
+      QWidget* target =
+          fRows[row].Combo ? static_cast<QWidget*>(fRows[row].Combo) : static_cast<QWidget*>(fRows[row].Line);
       (target ? target : w)->setFocus(Qt::MouseFocusReason);
     }
   });
@@ -113,7 +113,9 @@ void TValueListEditor::ClearRows() {
   fSettingText = false;
 }
 
-QString TValueListEditor::Key(int row) const { return row >= 0 && row < RowCount() ? fRows[row].Key : QString(); }
+QString TValueListEditor::Key(int row) const {
+  return row >= 0 && row < RowCount() ? fRows[row].Key : QString();
+}
 QString TValueListEditor::Value(int row) const {
   return row >= 0 && row < RowCount() ? fRows[row].Value : QString();
 }
@@ -202,8 +204,10 @@ bool TValueListEditor::Validate(int row, const QString& value) {
   if (OnValidate) ok = OnValidate(row, fRows[row].Key, value);
   // The handler may have rebuilt or re-read the rows.
   if (row >= RowCount()) return ok;
-  if (!ok) RestoreRow(row);
-  else if (fRows[row].Line) fRows[row].Line->setModified(false);
+  if (!ok)
+    RestoreRow(row);
+  else if (fRows[row].Line)
+    fRows[row].Line->setModified(false);
   return ok;
 }
 

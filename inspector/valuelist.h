@@ -23,8 +23,8 @@ class TValueListEditor : public QTableWidget {
   int RowCount() const { return static_cast<int>(fRows.size()); }
   // Appends a row and returns its index. A simple row may carry a button that opens a
   // larger editor (editButton).
-  int InsertRow(const QString& key, const QString& value, TEditStyle style,
-                const QStringList& pickList = {}, bool editButton = false);
+  int InsertRow(const QString& key, const QString& value, TEditStyle style, const QStringList& pickList = {},
+                bool editButton = false);
   // Removes every row.
   void ClearRows();
 

@@ -1,7 +1,5 @@
 // The object inspector, driven as a user drives it: clicks and keys on the grid's own
 // editors, dialogs answered through their runners, objects on a real drawing surface.
-#include "objInspector.h"
-
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,22 +12,24 @@
 
 #include "Glyphon2.h"
 #include "controls.h"
+#include "objInspector.h"
 
 namespace {
 
 // The lists the editor passes for a selected object.
-const QStringList kSolidIgnore = {"Action",   "ButtonSize",  "CanFocus",    "CanMove",  "Cursor",
-                                  "Focused",  "HelpContext", "HelpKeyword", "HelpType", "Hint",
-                                  "ParentFont", "PopupMenu", "Tag"};
+const QStringList kSolidIgnore = {"Action",     "ButtonSize",  "CanFocus",    "CanMove",  "Cursor",
+                                  "Focused",    "HelpContext", "HelpKeyword", "HelpType", "Hint",
+                                  "ParentFont", "PopupMenu",   "Tag"};
 const QStringList kLineIgnore = kSolidIgnore + QStringList{"UseHitTest"};
-const QStringList kLineTemplateIgnore = {
-    "Action", "Arrow1", "Arrow2", "ButtonSize", "ButtonCount", "Canfocus", "CanMove", "Connection1",
-    "Connection2", "Cursor", "Focused", "Height", "HelpContext", "HelpKeyword", "HelpType", "Hint",
-    "Left", "Name", "PopupMenu", "Tag", "Top", "Width"};
+const QStringList kLineTemplateIgnore = {"Action",   "Arrow1",  "Arrow2",      "ButtonSize",  "ButtonCount",
+                                         "Canfocus", "CanMove", "Connection1", "Connection2", "Cursor",
+                                         "Focused",  "Height",  "HelpContext", "HelpKeyword", "HelpType",
+                                         "Hint",     "Left",    "Name",        "PopupMenu",   "Tag",
+                                         "Top",      "Width"};
 const QStringList kSolidTemplateIgnore = {
-    "Action", "Angle", "ButtonSize", "Canfocus", "CanMove", "Centered", "Cursor", "Focused", "Height",
-    "HelpContext", "HelpKeyword", "HelpType", "Hint", "Left", "Name", "ParentFont", "PopupMenu", "Rounded",
-    "Strings", "Tag", "Top", "Width"};
+    "Action",    "Angle",       "ButtonSize",  "Canfocus", "CanMove", "Centered", "Cursor", "Focused",
+    "Height",    "HelpContext", "HelpKeyword", "HelpType", "Hint",    "Left",     "Name",   "ParentFont",
+    "PopupMenu", "Rounded",     "Strings",     "Tag",      "Top",     "Width"};
 const QStringList kPenRows = {"Pen : Color", "Pen : Style", "Pen : Width"};
 
 class InspectorTest : public ::testing::Test {
@@ -87,7 +87,8 @@ class InspectorTest : public ::testing::Test {
   static QString Cell(TObjInspectForm* f, const QString& key) { return f->vle->Value(Row(f, key)); }
 
   // Clicks into a typed row, replaces its text by keys, and ends with the given key.
-  static void Type(TObjInspectForm* f, const QString& key, const QString& text, Qt::Key end = Qt::Key_Return) {
+  static void Type(TObjInspectForm* f, const QString& key, const QString& text,
+                   Qt::Key end = Qt::Key_Return) {
     QLineEdit* e = f->vle->LineEditor(Row(f, key));
     ASSERT_NE(e, nullptr);
     QTest::mouseClick(e, Qt::LeftButton);
@@ -133,18 +134,32 @@ QStringList WithPen(QStringList rows) {
 // What each class lists with the editor's ignore lists, sorted without regard to case.
 // (The toolkit declares CustomHint as a plain object, not a component, so it has no row.)
 TEST_F(InspectorTest, ListsTheRowsOfEachClassWithTheEditorsIgnoreLists) {
-  const QStringList lineRows = {"AlignWithMargins", "Arrow1", "Arrow2", "ButtonCount", "Color", "ColorShadow",
-                                "Connection1", "Connection2", "Height", "Left", "Name", "ParentCustomHint", "P",
-                                "ShadowSize", "Top", "Width"};
+  const QStringList lineRows = {"AlignWithMargins",
+                                "Arrow1",
+                                "Arrow2",
+                                "ButtonCount",
+                                "Color",
+                                "ColorShadow",
+                                "Connection1",
+                                "Connection2",
+                                "Height",
+                                "Left",
+                                "Name",
+                                "ParentCustomHint",
+                                "P",
+                                "ShadowSize",
+                                "Top",
+                                "Width"};
   QStringList llineRows = lineRows;
   llineRows.insert(llineRows.indexOf("ParentCustomHint"), "Orientation");
   QStringList zlineRows = lineRows;
   zlineRows.insert(3, "AutoOrientation");
   zlineRows.insert(3, "AutoCenter");
   zlineRows.insert(zlineRows.indexOf("ParentCustomHint"), "Orientation");
-  const QStringList boxRows = {"AlignWithMargins", "Angle", "Centered", "Color", "ColorShadow", "Font", "Height",
-                               "Left", "Name", "Padding", "ParentCustomHint", "P", "Rounded", "ShadowSize",
-                               "Strings", "Top", "UseHitTest", "Width"};
+  const QStringList boxRows = {
+      "AlignWithMargins", "Angle",      "Centered", "Color",   "ColorShadow",      "Font",
+      "Height",           "Left",       "Name",     "Padding", "ParentCustomHint", "P",
+      "Rounded",          "ShadowSize", "Strings",  "Top",     "UseHitTest",       "Width"};
   QStringList diamondRows = boxRows;
   diamondRows.removeAll("Centered");
   diamondRows.removeAll("Rounded");
@@ -166,7 +181,8 @@ TEST_F(InspectorTest, ListsTheRowsOfEachClassWithTheEditorsIgnoreLists) {
       {Add<TDiamond>("Diamond1", 10, 10), kSolidIgnore, WithPen(diamondRows), "TDiamond : Diamond1"},
       {Add<TEllipse>("Ellipse1", 10, 10), kSolidIgnore, WithPen(ellipseRows), "TEllipse : Ellipse1"},
       {new TLine(&owner), kLineTemplateIgnore,
-       WithPen({"AlignWithMargins", "Color", "ColorShadow", "ParentCustomHint", "P", "ShadowSize", "UseHitTest"}),
+       WithPen(
+           {"AlignWithMargins", "Color", "ColorShadow", "ParentCustomHint", "P", "ShadowSize", "UseHitTest"}),
        "TLine : "},
       {new TRectangle(&owner), kSolidTemplateIgnore,
        WithPen({"AlignWithMargins", "Color", "ColorShadow", "Font", "Padding", "ParentCustomHint", "P",
@@ -191,9 +207,8 @@ TEST_F(InspectorTest, IgnoreListHidesExactlyItsNamesWithoutRegardToCase) {
   EXPECT_TRUE(Keys(all).contains("Pen : Color"));
   // Names sort without regard to case: the lower-case entries fall among the others.
   QStringList sorted = all->PropList();
-  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   EXPECT_EQ(all->PropList(), sorted);
 }
 
@@ -224,13 +239,15 @@ TEST_F(InspectorTest, ShowsEveryKindOfValueAsText) {
   EXPECT_EQ(f->vle->Style(Row(f, "Pen : Width")), TEditStyle::esSimple);
   EXPECT_EQ(f->vle->PickList(Row(f, "Rounded")), QStringList({"False", "True"}));
   EXPECT_EQ(f->vle->PickList(Row(f, "Pen : Style")),
-            QStringList({"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame",
-                         "psUserStyle", "psAlternate"}));
+            QStringList({"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
+                         "psInsideFrame", "psUserStyle", "psAlternate"}));
 
   struct {
     TFontStyles style;
     const char* flags;
-  } fonts[] = {{{}, "[ ]"}, {fsBold, "[fsBold]"}, {fsBold | fsItalic, "[fsBold,fsItalic]"},
+  } fonts[] = {{{}, "[ ]"},
+               {fsBold, "[fsBold]"},
+               {fsBold | fsItalic, "[fsBold,fsItalic]"},
                {fsItalic | fsUnderline | fsStrikeOut | fsBold, "[fsBold,fsItalic,fsUnderline,fsStrikeOut]"}};
   for (const auto& c : fonts) {
     r->Font()->SetName("Tahoma");
@@ -272,8 +289,8 @@ TEST_F(InspectorTest, BadValuesPutTheRowBackAndLeaveTheObjectAlone) {
   struct {
     const char* key;
     const char* text;
-  } bad[] = {{"Width", "abc"}, {"Width", ""}, {"Width", "99999999999"}, {"Name", "1st"},
-             {"Name", "rectangle2"}, {"Name", "has space"}};
+  } bad[] = {{"Width", "abc"}, {"Width", ""},          {"Width", "99999999999"},
+             {"Name", "1st"},  {"Name", "rectangle2"}, {"Name", "has space"}};
   for (const auto& c : bad) {
     const QString before = Cell(f, c.key);
     Type(f, c.key, c.text);
