@@ -1,6 +1,7 @@
 #include "valuelist.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -229,6 +230,14 @@ bool TValueListEditor::eventFilter(QObject* watched, QEvent* event) {
         Validate(row, line->text());
       break;
     }
+    case QEvent::Wheel:
+      // Turning the wheel over the grid scrolls it; it must not flip through a pick list
+      // the pointer happens to pass and change the property.
+      if (watched == fRows[row].Combo) {
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+      }
+      break;
     case QEvent::KeyPress: {
       auto* ke = static_cast<QKeyEvent*>(event);
       SetCurrentRow(row);

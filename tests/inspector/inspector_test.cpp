@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -550,6 +552,23 @@ TEST_F(InspectorTest, WindowHeightFollowsTheRowsUpTo540) {
   TObjInspectForm* none = Open(nullptr, {"Tag"});
   EXPECT_EQ(none->vle->RowCount(), 0);
   EXPECT_EQ(none->height(), 612);
+}
+
+TEST_F(InspectorTest, WheelOverAPickListScrollsTheGridAndChangesNothing) {
+  auto* r = Add<TRectangle>("Rectangle1", 10, 10);
+  TObjInspectForm* f = Open(r, {});
+  QCoreApplication::processEvents();
+  QScrollBar* bar = f->vle->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QComboBox* c = f->vle->ComboEditor(Row(f, "AlignWithMargins"));
+  const QPoint at(c->width() / 2, c->height() / 2);
+  QWheelEvent wheel(at, c->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(c, &wheel);
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_EQ(c->currentText(), "False");
+  EXPECT_FALSE(r->AlignWithMargins());
 }
 
 TEST_F(InspectorTest, TemplateOnTheBottomPanelShowsEveryChangeAtOnce) {
