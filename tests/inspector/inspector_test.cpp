@@ -280,6 +280,13 @@ TEST_F(InspectorTest, TypedIntegerAppliesOnEnterAndOnLeavingTheRow) {
   EXPECT_EQ(Cell(f, "ShadowSize"), "50");
   // The inspector window is still there: Enter never reached a default button.
   EXPECT_TRUE(f->isVisible());
+
+  // A click on a row's name puts the caret into its value.
+  const int top = Row(f, "Top");
+  QTest::mouseClick(f->vle->viewport(), Qt::LeftButton, {},
+                    f->vle->visualItemRect(f->vle->item(top, 0)).center());
+  EXPECT_TRUE(f->vle->LineEditor(top)->hasFocus());
+  EXPECT_EQ(f->vle->CurrentRow(), top);
 }
 
 TEST_F(InspectorTest, BadValuesPutTheRowBackAndLeaveTheObjectAlone) {
