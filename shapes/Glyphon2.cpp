@@ -10,4 +10,7 @@ void RegisterGlyphonClasses() {
   RegisterComponentClass<TText>();
   RegisterComponentClass<TDiamond>();
   RegisterComponentClass<TEllipse>();
+  RegisterComponentClass<TArc>();
+  RegisterComponentClass<TSolidPoint>();
+  RegisterComponentClass<TPic>();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Glyphon1.h"
+#include "arcpointpic.h"
 #include "lines.h"
 #include "textboxes.h"
 
