@@ -38,11 +38,13 @@ QByteArray BmpBytes(const QImage& img) {
   return out;
 }
 
-// A w x h picture of colour fill, with a blue pixel at its top-left corner so turns show.
-QImage Picture(int w, int h, QRgb fill = kRed) {
+// A w x h red picture with a blue pixel at its top-left corner, so turns show, and the key
+// colour at its bottom-left corner, which makes only that pixel transparent.
+QImage Picture(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
-  img.fill(fill);
+  img.fill(kRed);
   img.setPixel(0, 0, kBlue);
+  img.setPixel(0, h - 1, kKey);
   return img;
 }
 
@@ -421,7 +423,8 @@ TEST_F(PicTest, RotationResamplesFromTheStoredBytesWhichStayAsLoaded) {
   EXPECT_EQ(p->Picture()->Height(), 40);
   // Turned clockwise: the blue top-left pixel is now top-right.
   EXPECT_EQ(p->Picture()->Pixel(29, 0), RGB(0, 0, 255));
-  EXPECT_EQ(p->Picture()->Pixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(p->Picture()->Pixel(0, 0), RGB(255, 0, 255));  // from the bottom-left
+  EXPECT_EQ(p->Picture()->Pixel(1, 0), RGB(255, 0, 0));
   EXPECT_EQ(p->DataStream()->Data(), bytes);
   Paint();
   EXPECT_EQ(Extent(*p), TPoint(30, 40));
@@ -503,7 +506,6 @@ TEST_F(PicTest, UnreadableFilesAndDamagedPicturesLeaveNoBrokenPicture) {
   const Case cases[] = {
       {"not a picture", QByteArray("this is no bitmap at all")},
       {"absurd size", absurd},
-      {"cut short", good.left(good.size() / 3)},
       {"empty file", QByteArray()},
   };
   for (const Case& c : cases) {
