@@ -139,7 +139,9 @@ void TSolidPoint::DrawObject(TCanvas* Canvas, bool) {
 
 void TSolidPoint::AddConnector(TConnector* Connector) {
   TSolid::AddConnector(Connector);
-  if (!Connector) return;
+  // A connector that still carries its document identifier is being read: the document's
+  // stacking order is restored as it was saved, not rearranged by the attachments.
+  if (!Connector || !Connector->StreamID().isEmpty()) return;
   for (TSolid* end : {Connector->Connection1(), Connector->Connection2()})
     if (auto* point = qobject_cast<TSolidPoint*>(end)) point->BringToFront();
 }

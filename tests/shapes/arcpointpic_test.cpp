@@ -21,6 +21,7 @@
 #include "proptext.h"
 #include "registry.h"
 #include "surface_fixture.h"
+#include "test_support.h"
 #include "tstrings.h"
 
 namespace {
@@ -81,6 +82,14 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // The extent of the box of buttons 0 and 1.
 TPoint Extent(const TDrawObject& o) { return TPoint(o.Button(1).X - o.Button(0).X, o.Button(1).Y - o.Button(0).Y); }
+
+// Empty when the two texts agree; else the first line where they part.
+std::string FirstDifference(const QStringList& a, const QStringList& b) {
+  for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (a.value(i) != b.value(i))
+      return QStringLiteral("line %1: '%2' vs '%3'").arg(i + 1).arg(a.value(i), b.value(i)).toStdString();
+  return {};
+}
 
 QStringList PropText(TDrawObject& o) {
   o.SaveToPropStrings();
@@ -264,6 +273,25 @@ TEST_F(SurfaceTest, SolidPointComesToTheFrontWhenALineAttaches) {
   EXPECT_GT(order.indexOf(p2), order.indexOf(line));
   EXPECT_EQ(line->ClientToScreen(line->Button(0)), p1->ClientToScreen(p1->Button(0)));
   EXPECT_EQ(line->ClientToScreen(line->Button(line->ButtonCount() - 1)), p2->ClientToScreen(p2->Button(0)));
+
+  // A document keeps the order it was saved in: a line stacked above a point it meets stays
+  // above it when read back.
+  line->BringToFront();
+  for (TDrawObject* o : DrawObjectsOf(&host)) AssignUniqueName(o);
+  QStringList doc;
+  SaveObjectsToStrings(DrawObjectsOf(&host), doc);
+  QObject owner2;
+  TControlHost host2;
+  LoadObjectsFromStrings(doc, &owner2, &host2, nullptr);
+  QStringList names;
+  for (TDrawObject* o : DrawObjectsOf(&host2)) names << o->Name();
+  QStringList saved;
+  for (TDrawObject* o : DrawObjectsOf(&host))
+    if (o != box) saved << o->Name();  // the test box is no catalogue class and is not read
+  EXPECT_EQ(names.join(' ').toStdString(), saved.join(' ').toStdString());
+  auto* readLine = qobject_cast<TLine*>(DrawObjectsOf(&host2).last());
+  ASSERT_NE(readLine, nullptr);
+  EXPECT_NE(readLine->Connection1(), nullptr);
 }
 
 // ---- TPic ----
@@ -628,11 +656,11 @@ TEST_F(PicTest, DocumentWithPicturesArcsAndPointsIsAFixedPoint) {
   ASSERT_EQ(loaded.size(), DrawObjectsOf(&host).size());
   QStringList second;
   SaveObjectsToStrings(loaded, second);
-  EXPECT_EQ(second, first);
+  EXPECT_EQ(FirstDifference(second, first), "");
   host2.grab();  // painting after the read keeps the stored shape as well
   QStringList third;
   SaveObjectsToStrings(DrawObjectsOf(&host2), third);
-  EXPECT_EQ(third, first);
+  EXPECT_EQ(FirstDifference(third, first), "");
 
   // The picture's bytes came back as loaded, and it shows turned again.
   auto* back = qobject_cast<TPic*>(loaded.at(DrawObjectsOf(&host).indexOf(turned)));
@@ -676,4 +704,27 @@ TEST(Catalogue, ArcPointAndPictureAreRegisteredByName) {
     TComponent* made = cls->Create(&owner);
     EXPECT_STREQ(made->metaObject()->className(), name);
   }
+}
+
+TEST(ArcPointPicDocument, FixtureLoadsWithItsPicturesAndSurvivesAWriteAndARead) {
+  RegisterGlyphonClasses();
+  const QString path = SourcePath("tests/fixtures/arcpointpic.vlmx");
+  QStringList original;
+  QString error;
+  ASSERT_TRUE(ReadDocumentFile(path, &original, &error)) << error.toStdString();
+  QObject owner;
+  TControlHost host;
+  host.resize(700, 500);
+  ASSERT_TRUE(LoadDocumentFile(path, &owner, &host, nullptr, &error)) << error.toStdString();
+  const QList<TDrawObject*> objects = DrawObjectsOf(&host);
+  int pictures = 0;
+  for (TDrawObject* o : objects)
+    if (auto* p = qobject_cast<TPic*>(o)) {
+      ++pictures;
+      EXPECT_FALSE(p->Picture()->Empty()) << p->Name().toStdString();
+    }
+  EXPECT_EQ(pictures, 3);
+  QStringList again;
+  SaveObjectsToStrings(objects, again);
+  EXPECT_EQ(FirstDifference(again, original), "");
 }
