@@ -633,6 +633,7 @@ TEST_F(PicTest, DocumentWithPicturesArcsAndPointsIsAFixedPoint) {
   arc->SetParent(&host);
   arc->SetBounds(300, 200, 100, 100);
   arc->SetRegular(true);
+  arc->SetBounds(300, 200, 160, 100);  // stretched by its bounds: no longer square
   arc->SetAngle1(200);
   arc->SetAngle2(-20);
   auto* point = new TSolidPoint(&owner);
