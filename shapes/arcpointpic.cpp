@@ -340,7 +340,20 @@ void TPic::DrawObject(TCanvas* Canvas, bool IsShadow) {
   if (IsShadow) return;  // a picture casts no shadow
   const TPoint& b0 = BtnPoints[0];
   const TPoint& b1 = BtnPoints[1];
-  Canvas->StretchDraw(TRect(b0.X, b0.Y, b1.X, b1.Y), fPic.get());
+  const bool flipX = b1.X < b0.X, flipY = b1.Y < b0.Y;
+  if (!flipX && !flipY) {
+    Canvas->StretchDraw(TRect(b0.X, b0.Y, b1.X, b1.Y), fPic.get());
+    return;
+  }
+  // A box stretched past its other corner shows the picture mirrored, as a stretch to
+  // negative extents does; painting into the inverted rectangle would show nothing.
+  if (fPic->Empty()) return;
+  TBitmap mirrored;
+  mirrored.SetImage(fPic->Image().mirrored(flipX, flipY));
+  mirrored.Transparent = fPic->Transparent;
+  mirrored.TransparentColor = fPic->TransparentColor;
+  Canvas->StretchDraw(TRect(std::min(b0.X, b1.X), std::min(b0.Y, b1.Y), std::max(b0.X, b1.X), std::max(b0.Y, b1.Y)),
+                      &mirrored);
 }
 
 bool TPic::IsValidBtnDown(int) { return fStretch; }

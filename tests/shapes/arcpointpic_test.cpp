@@ -729,3 +729,17 @@ TEST(ArcPointPicDocument, FixtureLoadsWithItsPicturesAndSurvivesAWriteAndARead) 
   SaveObjectsToStrings(objects, again);
   EXPECT_EQ(FirstDifference(again, original), "");
 }
+
+TEST_F(PicTest, StretchedPastItsOtherCornerThePictureShowsMirrored) {
+  TPic* p = AddPic(100, 100, Picture(20, 10));
+  p->SetStretch(true);
+  // Button 1 dragged to the left of button 0 and above it: mirrored both ways.
+  p->MoveBtnTo(1, p->ClientToScreen(TPoint(p->Button(0).X - 40, p->Button(0).Y - 20)));
+  const QImage img = Render(*p);
+  const int m = p->Margin();
+  // The blue top-left pixel of the picture is now at the bottom-right, each covering 2 x 2.
+  EXPECT_EQ(img.pixel(m + 39, m + 19), kBlue);
+  EXPECT_EQ(img.pixel(m + 1, m + 1), kRed);
+  EXPECT_EQ(img.pixel(m + 38, m + 1), kSilver);  // the transparent bottom-left corner
+  EXPECT_EQ(img.pixel(m + 36, m + 1), kRed);
+}
