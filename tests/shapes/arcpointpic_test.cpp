@@ -389,8 +389,18 @@ TEST_F(PicTest, TightConnectionsReachTheFirstOpaquePixelTowardTheMiddle) {
   const TPoint fromLeft = p->ClientToScreen(TPoint(-300, p->ObjectMidPoint().Y));
   const TPoint box = p->ClientToScreen(TPoint(m, p->ObjectMidPoint().Y));
   EXPECT_EQ(p->ClosestScreenPt(fromLeft), box);
+  // A line attached from the left meets the box edge...
+  auto* line = new TLine(&owner);
+  line->SetParent(&host);
+  line->SetBounds(0, 100, 100, 100);
+  line->SetConnection2(p);
+  auto lineEndX = [&] { return p->ScreenToClient(line->ClientToScreen(line->Button(line->ButtonCount() - 1))).X; };
+  EXPECT_EQ(lineEndX(), m);
 
   p->SetTightConnections(true);
+  // ...and moves to the picture's outline at the next paint.
+  Paint();
+  EXPECT_EQ(lineEndX(), m + 20);
   const TPoint tight = p->ScreenToClient(p->ClosestScreenPt(fromLeft));
   // The first red column is 20; the walk follows the line from the left edge toward the
   // middle, so it arrives a little below where it started.
@@ -399,13 +409,6 @@ TEST_F(PicTest, TightConnectionsReachTheFirstOpaquePixelTowardTheMiddle) {
   EXPECT_LE(tight.Y, p->ObjectMidPoint().Y + m);
   EXPECT_EQ(p->Picture()->Pixel(tight.X - m, tight.Y - m), RGB(255, 0, 0));
   EXPECT_EQ(p->Picture()->Pixel(tight.X - m - 1, tight.Y - m), RGB(255, 0, 255));
-
-  // A line attached from the left ends there too.
-  auto* line = new TLine(&owner);
-  line->SetParent(&host);
-  line->SetBounds(0, 100, 100, 100);
-  line->SetConnection2(p);
-  EXPECT_EQ(p->ScreenToClient(line->ClientToScreen(line->Button(line->ButtonCount() - 1))).X, m + 20);
 
   // From the right the picture is opaque at once: the box rule stands.
   const TPoint fromRight = p->ClientToScreen(TPoint(900, p->ObjectMidPoint().Y));
