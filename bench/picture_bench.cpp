@@ -75,7 +75,8 @@ void BM_ReadPictureDocument(benchmark::State& state) {
   QObject owner;
   TControlHost host;
   QStringList lines;
-  SaveObjectsToStrings(BuildPictures(&owner, &host, PictureFile(dir, 80), static_cast<int>(state.range(0))), lines);
+  SaveObjectsToStrings(BuildPictures(&owner, &host, PictureFile(dir, 80), static_cast<int>(state.range(0))),
+                       lines);
   for (auto _ : state) {
     QObject readOwner;
     TControlHost readHost;

@@ -1,7 +1,6 @@
 #include "arcpointpic.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -186,7 +185,8 @@ void RotateBitmap(const QImage& Src, QImage& Dst, double Angle) {
 
 // ---- TPic ----
 
-TPic::TPic(QObject* owner) : TSolid(owner), fPic(std::make_unique<TBitmap>()), fData(std::make_unique<TMemoryStream>()) {
+TPic::TPic(QObject* owner)
+    : TSolid(owner), fPic(std::make_unique<TBitmap>()), fData(std::make_unique<TMemoryStream>()) {
   SetDataStream(fData.get());
   fTransparent = true;
   fPic->Transparent = true;
@@ -352,8 +352,9 @@ void TPic::DrawObject(TCanvas* Canvas, bool IsShadow) {
   mirrored.SetImage(fPic->Image().mirrored(flipX, flipY));
   mirrored.Transparent = fPic->Transparent;
   mirrored.TransparentColor = fPic->TransparentColor;
-  Canvas->StretchDraw(TRect(std::min(b0.X, b1.X), std::min(b0.Y, b1.Y), std::max(b0.X, b1.X), std::max(b0.Y, b1.Y)),
-                      &mirrored);
+  Canvas->StretchDraw(
+      TRect(std::min(b0.X, b1.X), std::min(b0.Y, b1.Y), std::max(b0.X, b1.X), std::max(b0.Y, b1.Y)),
+      &mirrored);
 }
 
 bool TPic::IsValidBtnDown(int) { return fStretch; }
@@ -368,7 +369,9 @@ TPoint TPic::ClosestScreenPt(TPoint FromScreenPt) {
     return qRgb(GetRValue(t), GetGValue(t), GetBValue(t)) & 0xFFFFFF;
   }();
   const int m = Margin();
-  auto inPicture = [pw, ph](TPoint p) { return TPoint(std::clamp(p.X, 0, pw - 1), std::clamp(p.Y, 0, ph - 1)); };
+  auto inPicture = [pw, ph](TPoint p) {
+    return TPoint(std::clamp(p.X, 0, pw - 1), std::clamp(p.Y, 0, ph - 1));
+  };
   const TPoint c = ScreenToClient(R);
   TPoint P = inPicture(TPoint(c.X - m, c.Y - m));
   // The midpoint in client coordinates, compared with picture coordinates as it is; kept
@@ -385,13 +388,25 @@ TPoint TPic::ClosestScreenPt(TPoint FromScreenPt) {
     } else {
       const float k = static_cast<float>(P.Y - M.Y) / static_cast<float>(P.X - M.X);
       if (left && above) {
-        if (k0 > k) ++P.X; else ++P.Y;
+        if (k0 > k)
+          ++P.X;
+        else
+          ++P.Y;
       } else if (left) {
-        if (k0 >= k) --P.Y; else ++P.X;
+        if (k0 >= k)
+          --P.Y;
+        else
+          ++P.X;
       } else if (above) {
-        if (k0 >= k) ++P.Y; else --P.X;
+        if (k0 >= k)
+          ++P.Y;
+        else
+          --P.X;
       } else {
-        if (k0 > k) --P.X; else --P.Y;
+        if (k0 > k)
+          --P.X;
+        else
+          --P.Y;
       }
     }
     P = inPicture(P);

@@ -81,7 +81,9 @@ constexpr QRgb kSilver = 0xFFC0C0C0;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // The extent of the box of buttons 0 and 1.
-TPoint Extent(const TDrawObject& o) { return TPoint(o.Button(1).X - o.Button(0).X, o.Button(1).Y - o.Button(0).Y); }
+TPoint Extent(const TDrawObject& o) {
+  return TPoint(o.Button(1).X - o.Button(0).X, o.Button(1).Y - o.Button(0).Y);
+}
 
 // Empty when the two texts agree; else the first line where they part.
 std::string FirstDifference(const QStringList& a, const QStringList& b) {
@@ -394,7 +396,9 @@ TEST_F(PicTest, TightConnectionsReachTheFirstOpaquePixelTowardTheMiddle) {
   line->SetParent(&host);
   line->SetBounds(0, 100, 100, 100);
   line->SetConnection2(p);
-  auto lineEndX = [&] { return p->ScreenToClient(line->ClientToScreen(line->Button(line->ButtonCount() - 1))).X; };
+  auto lineEndX = [&] {
+    return p->ScreenToClient(line->ClientToScreen(line->Button(line->ButtonCount() - 1))).X;
+  };
   EXPECT_EQ(lineEndX(), m);
 
   p->SetTightConnections(true);
@@ -413,7 +417,8 @@ TEST_F(PicTest, TightConnectionsReachTheFirstOpaquePixelTowardTheMiddle) {
   // From the right the picture is opaque at once: the box rule stands.
   const TPoint fromRight = p->ClientToScreen(TPoint(900, p->ObjectMidPoint().Y));
   // (the walk starts on the picture's last column)
-  EXPECT_EQ(p->ClosestScreenPt(fromRight), p->ClientToScreen(TPoint(p->Width() - m - 1, p->ObjectMidPoint().Y)));
+  EXPECT_EQ(p->ClosestScreenPt(fromRight),
+            p->ClientToScreen(TPoint(p->Width() - m - 1, p->ObjectMidPoint().Y)));
 
   // Stretched or opaque pictures use the box.
   p->SetStretch(true);
@@ -433,14 +438,16 @@ TEST_F(PicTest, TightConnectionWalkStaysInsideTheVeryPicture) {
   const int m = p->Margin();
   for (TPoint from : {TPoint(-500, -500), TPoint(600, 600), TPoint(-400, 8), TPoint(8, 700)}) {
     const TPoint r = p->ScreenToClient(p->ClosestScreenPt(p->ClientToScreen(from)));
-    EXPECT_TRUE(TRect(m, m, m + 4, m + 4).Contains(r)) << from.X << "," << from.Y << " -> " << r.X << "," << r.Y;
+    EXPECT_TRUE(TRect(m, m, m + 4, m + 4).Contains(r))
+        << from.X << "," << from.Y << " -> " << r.X << "," << r.Y;
   }
   // No picture at all: the box rule.
   auto* empty = new TPic(&owner);
   empty->SetParent(&host);
   empty->SetTightConnections(true);
   const TPoint from = empty->ClientToScreen(TPoint(-50, empty->ObjectMidPoint().Y));
-  EXPECT_EQ(empty->ScreenToClient(empty->ClosestScreenPt(from)), TPoint(empty->Margin(), empty->ObjectMidPoint().Y));
+  EXPECT_EQ(empty->ScreenToClient(empty->ClosestScreenPt(from)),
+            TPoint(empty->Margin(), empty->ObjectMidPoint().Y));
 }
 
 TEST_F(PicTest, RotationResamplesFromTheStoredBytesWhichStayAsLoaded) {
@@ -590,16 +597,17 @@ TEST_F(PicTest, MergeTakesAnotherObjectsImageIntoThePicture) {
   QImage stored;
   ASSERT_TRUE(stored.loadFromData(p->DataStream()->Data(), "BMP"));
   EXPECT_EQ(stored.size(), QSize(WM, HM));
-  EXPECT_EQ(stored.pixel(0, 106 + 10 - Y0 - 0), kRed);   // the picture, 10 rows down
+  EXPECT_EQ(stored.pixel(0, 106 + 10 - Y0 - 0), kRed);          // the picture, 10 rows down
   EXPECT_EQ(stored.pixel(150 + 50 - X0, 90 + 50 - Y0), kBlue);  // the middle of the box
-  EXPECT_EQ(stored.pixel(0, HM - 1), kWhite);  // uncovered: the given colour
+  EXPECT_EQ(stored.pixel(0, HM - 1), kWhite);                   // uncovered: the given colour
 }
 
 TEST_F(PicTest, PropertyTextWritesOnlyWhatDiffersFromTheDefaults) {
   TPic* p = AddPic(10, 10, Picture(8, 8));
   QStringList text = PropText(*p);
   for (const char* key : {"Angle=", "Stretch=", "TightConnections=", "Transparent="})
-    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [&](const QString& l) { return l.startsWith(key); })) << key;
+    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [&](const QString& l) { return l.startsWith(key); }))
+        << key;
   p->SetStretch(true);
   p->SetTightConnections(true);
   p->SetAngle(30);
@@ -616,7 +624,8 @@ TEST_F(PicTest, PropertyTextWritesOnlyWhatDiffersFromTheDefaults) {
   text = PropText(a);
   EXPECT_TRUE(text.contains("Angle1=45"));
   EXPECT_TRUE(text.contains("Angle2=0"));
-  EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](const QString& l) { return l.startsWith("Regular"); }));
+  EXPECT_FALSE(
+      std::any_of(text.begin(), text.end(), [](const QString& l) { return l.startsWith("Regular"); }));
   a.SetRegular(true);
   EXPECT_TRUE(PropText(a).contains("Regular=True"));
 }
