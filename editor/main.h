@@ -294,6 +294,13 @@ class TAppForm : public QMainWindow {
   void FormActivate();
   void FormDeactivate();
 
+  // Clipboard and picture commands (clipboard.cpp). Errors they cannot get past (a paste
+  // naming an object badly, a picture file that cannot be written) are raised as EToolkitError.
+  void CopyObject1Click();
+  void actCutExecute();
+  void PasteObject1Click();
+  void actSavePicToBMPClick();
+
  protected:
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -334,6 +341,13 @@ class TAppForm : public QMainWindow {
   // The focused diagram objects, bottom of the z-order first.
   QList<TDrawObject*> FocusedObjectsInChildOrder() const;
 
+  void ConnectClipboardCommands();
+  // What a paste needs of the selection: the hook each pasted object passes through (focus,
+  // hit-test option, the 10-pixel shift), clearing the selection, deleting the focused objects.
+  void SetupPastedObject(TDrawObject* Obj);
+  void UnfocusAllPastedOver();
+  void DeleteFocusedObjects();
+
   TColor fColor = clBtnFace;
   QString fCommandLineDocument;
   QPointer<QColorDialog> fColorDialog1;
@@ -350,3 +364,9 @@ void SetDialogCustomColors(const TStrings* lines);
 // One such line: slot 0 is "ColorA".
 QString CustomColorLine(int slot, TColor color);
 QStringList DialogCustomColors();
+
+// The clipboard block of the private format for document lines: each line ended by CR LF,
+// as UTF-16 little-endian with one terminating zero character.
+QByteArray ObjectsClipboardPayload(const QStringList& lines);
+// The lines of such a block; stops at the first zero character or the block's end.
+QStringList ObjectsClipboardLines(const QByteArray& payload);

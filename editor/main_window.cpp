@@ -515,6 +515,7 @@ void TAppForm::ConnectCommands() {
     PopupMenu(PopupMenuNew, toolButtonNew->mapToGlobal(QPoint(0, toolButtonNew->height())));
   });
   ConnectArrangeCommands();
+  ConnectClipboardCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
 }
 
