@@ -25,7 +25,9 @@ class QScrollArea;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TConnector;
 class TDrawObject;
+class TSolid;
 
 // ---- Program-wide values, set at start-up ----
 
@@ -162,6 +164,15 @@ class TActionManager : public QObject {
   TActionListState fState = asNormal;
 };
 
+// The rubber band: a dotted rectangle on the surface that never takes the mouse.
+class TRubberBandShape : public TControl {
+  Q_OBJECT
+ public:
+  explicit TRubberBandShape(QObject* owner) : TControl(owner) {}
+  void Paint() override;
+  bool HitTest(int, int) override { return false; }
+};
+
 // A record of the group drag: an object and where it stood when the drag began.
 struct TDragItem {
   QPointer<TControl> Control;
@@ -260,6 +271,40 @@ class TAppForm : public QMainWindow {
   void FormActivate();
   void FormDeactivate();
 
+  // ---- Creating, selecting and dragging objects (creation.cpp, selection.cpp) ----
+  struct TFocusedObjects {
+    int Count = 0;
+    TDrawObject* Last = nullptr;  // the last focused object in child order
+  };
+  void NewSolidBezier1Click(QObject* Sender);
+  void SetupObject(TDrawObject* Obj);
+  void UnfocusAllObjects();
+  bool HasObjects() const;
+  TFocusedObjects GetFocusedObjects() const;
+  TSolid* SolidAtScreenPt(TPoint ScreenPt) const;
+  static bool HasUnfocusedConnection(const TConnector* Connector);
+  void ObjectMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ObjectMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+  void ObjectMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ObjectDblClick(QObject* Sender);
+  void ScrollBox1Click(QObject* Sender);
+  void ScrollBox1MouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ScrollBox1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+  void ScrollBox1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FormKeyPress(QObject* Sender, QChar& Key);
+  void Delete1Click();
+  void Properties1Click();
+  void DisableDesigning1Click();
+  void UseTextDialogPrompt1Click();
+  void UseHitTest1Click();
+  void InspectorClosing(QObject* Inspector);
+
+  // The one-line input dialog: answers whether the user confirmed; `value` holds the
+  // initial text going in and the answer coming out. Tests replace it.
+  std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
+  TRubberBandShape* RubberBandShape = nullptr;
+  TRect RubberBandRect;
+
  protected:
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -286,6 +331,17 @@ class TAppForm : public QMainWindow {
   void Exit1Click();
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
+  // Hooks the surface, the grid layer, the key preview and the selection commands up.
+  void ConnectSelection();
+  // Key preview and the pointer's last screen position; true when the event is consumed.
+  bool SelectionEventFilter(QObject* watched, QEvent* e);
+  // The mouse's screen position as of the latest mouse event on the surface.
+  TPoint MouseScreenPos() const;
+  void CopyTemplateLooks(TDrawObject* Obj);
+  TDrawObject* CreateObjectFor(QObject* Sender);
+  TPoint fLastMouseScreenPt;
+  bool fHaveMouseScreenPt = false;
+  bool fSurfacePressed = false;  // a left press on the bare surface awaits its release
 
   TColor fColor = clBtnFace;
   QString fCommandLineDocument;

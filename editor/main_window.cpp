@@ -516,6 +516,7 @@ void TAppForm::ConnectCommands() {
   // The grid layer follows the check mark, however it changes.
   connect(actGrid, &QAction::toggled, this, [this](bool on) { PaintBox1->SetVisible(on); });
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+  ConnectSelection();
 }
 
 void TAppForm::FormCreate() {
@@ -570,6 +571,7 @@ void TAppForm::changeEvent(QEvent* e) {
 }
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* e) {
+  if (SelectionEventFilter(watched, e)) return true;
   if (e->type() == QEvent::Resize && ScrollBox1View && watched == ScrollBox1View->viewport()) FitGridLayer();
   return QMainWindow::eventFilter(watched, e);
 }
