@@ -19,6 +19,7 @@
 
 #include "icons.h"
 #include "main.h"
+#include "translation.h"
 #include "versioninfo.h"
 
 QString AppCompanyName;
@@ -522,8 +523,10 @@ void TAppForm::ConnectCommands() {
 void TAppForm::FormCreate() {
   LoadAppIdentity(QCoreApplication::applicationFilePath());
   setWindowTitle(AppTitle);
-  SettingsFolder = ChooseSettingsFolder(QCoreApplication::applicationDirPath(), UserConfigHome(),
-                                        AppCompanyName, AppProductName);
+  SettingsFolder = !SettingsFolderOverride.isEmpty()
+                       ? SettingsFolderOverride
+                       : ChooseSettingsFolder(QCoreApplication::applicationDirPath(), UserConfigHome(),
+                                              AppCompanyName, AppProductName);
   LoadTranslation();
   DragList.clear();
   fCustomColors = new TStrings(this);
@@ -546,11 +549,8 @@ void TAppForm::FormDestroy() {
   SaveSettingsAndFreeTemplates();
 }
 
-// Filled in when the translation catalogue is built.
-void TAppForm::LoadTranslation() {}
-// Filled in when the settings file and the template objects are built.
-void TAppForm::CreateTemplatesAndReadSettings() {}
-void TAppForm::SaveSettingsAndFreeTemplates() {}
+// The catalogue follows the user's interface language; the editor never names one.
+void TAppForm::LoadTranslation() { ::LoadTranslation(QString()); }
 // Filled in when the document commands are built.
 void TAppForm::OpenCommandLineDocument() {}
 

@@ -6,6 +6,9 @@ void RegisterGlyphonClasses() {
   RegisterComponentClass<TLine>();
   RegisterComponentClass<TZLine>();
   RegisterComponentClass<TLLine>();
+  RegisterComponentClass<TBezier>();
+  RegisterComponentClass<TSolidBezier>();
+  RegisterComponentClass<TTextBezier>();
   RegisterComponentClass<TRectangle>();
   RegisterComponentClass<TText>();
   RegisterComponentClass<TDiamond>();
@@ -14,4 +17,7 @@ void RegisterGlyphonClasses() {
   RegisterComponentClass<TSolidArrow>();
   RegisterComponentClass<TRandomPoly>();
   RegisterComponentClass<TStar>();
+  RegisterComponentClass<TArc>();
+  RegisterComponentClass<TSolidPoint>();
+  RegisterComponentClass<TPic>();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Glyphon1.h"
+#include "bezier.h"
+#include "arcpointpic.h"
 #include "lines.h"
 #include "polygons.h"
 #include "textboxes.h"
