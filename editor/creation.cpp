@@ -7,7 +7,6 @@
 
 #include "Glyphon2.h"
 #include "main.h"
-#include "props.h"
 #include "registry.h"
 
 namespace {
@@ -43,15 +42,6 @@ TDrawObject* CreateByClassName(const char* name, QObject* owner) {
   return obj;
 }
 
-void SetTextProperty(QObject* obj, const QString& text) {
-  TPropInfo info;
-  if (FindPropInfo(obj, QStringLiteral("text"), &info)) SetPropText(obj, info, text);
-}
-
-void LoadPicture(TDrawObject* pic, const QString& file) {
-  // The picture class reads the file itself and swallows its own errors.
-  QMetaObject::invokeMethod(pic, "LoadPicFromFile", Q_ARG(QString, file));
-}
 }  // namespace
 
 TDrawObject* TAppForm::CreateObjectFor(QObject* Sender) {
@@ -61,7 +51,8 @@ TDrawObject* TAppForm::CreateObjectFor(QObject* Sender) {
     QFileDialog* dialog = OpenPictureDialog1();
     if (!ExecuteFileDialog(dialog) || dialog->selectedFiles().isEmpty()) return nullptr;
     TDrawObject* pic = CreateByClassName(name, this);
-    if (pic) LoadPicture(pic, dialog->selectedFiles().constFirst());
+    // The picture reads the file itself; a file it cannot read leaves it without a picture.
+    if (auto* p = qobject_cast<TPic*>(pic)) p->LoadPicFromFile(dialog->selectedFiles().constFirst());
     return pic;
   }
   return CreateByClassName(name, this);
@@ -90,13 +81,13 @@ void TAppForm::CopyTemplateLooks(TDrawObject* Obj) {
     return UseTextDialogPrompt1->isChecked() && InputQuery(caption, prompt, answer);
   };
 
-  if (Obj->inherits("TSolidPoint")) {
+  if (qobject_cast<TSolidPoint*>(Obj)) {
     if (tmpLine) {
       Obj->SetShadowSize(tmpLine->ShadowSize());
       Obj->SetColorShadow(tmpLine->ColorShadow());
       Obj->Pen()->SetColor(tmpLine->Pen()->Color());
     }
-  } else if (Obj->inherits("TTextBezier")) {
+  } else if (auto* textBezier = qobject_cast<TTextBezier*>(Obj)) {
     if (tmpSolid) {
       Obj->SetColorShadow(tmpSolid->ColorShadow());
       Obj->SetColor(tmpSolid->Color());
@@ -106,8 +97,8 @@ void TAppForm::CopyTemplateLooks(TDrawObject* Obj) {
     Obj->Font()->SetStyle(TFontStyles(fsBold));
     if (tmpSolid) Obj->SetShadowSize(tmpSolid->ShadowSize());
     QString answer;
-    if (askText(answer)) SetTextProperty(Obj, answer);
-  } else if (qobject_cast<TSolid*>(Obj) || Obj->inherits("TSolidBezier")) {
+    if (askText(answer)) textBezier->SetText(answer);
+  } else if (qobject_cast<TSolid*>(Obj) || qobject_cast<TSolidBezier*>(Obj)) {
     auto* withText = qobject_cast<TSolidWithText*>(Obj);
     if (tmpSolid) {
       Obj->SetColor(tmpSolid->Color());
@@ -118,7 +109,7 @@ void TAppForm::CopyTemplateLooks(TDrawObject* Obj) {
       }
       Obj->Pen()->Assign(tmpSolid->Pen());
     }
-    if (Obj->inherits("TSolidBezier")) Obj->Pen()->SetWidth(20);
+    if (qobject_cast<TSolidBezier*>(Obj)) Obj->Pen()->SetWidth(20);
     if (tmpSolid) Obj->SetShadowSize(tmpSolid->ShadowSize());
     QString answer;
     if (withText && askText(answer)) {

@@ -6,9 +6,11 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "Glyphon2.h"
 #include "main.h"
+#include "objInspector.h"
 
 namespace {
 // The diagram objects of the surface in child order (the grid layer and the band are not).
@@ -264,6 +266,7 @@ void TAppForm::DisableDesigning1Click() {
   for (TDrawObject* o : DiagramObjects(ScrollBox1)) o->SetCanFocus(canFocus);
 }
 
+// The check item toggles itself; creation reads its check mark.
 void TAppForm::UseTextDialogPrompt1Click() {}
 
 void TAppForm::UseHitTest1Click() {
@@ -271,6 +274,48 @@ void TAppForm::UseHitTest1Click() {
   for (TDrawObject* o : DiagramObjects(ScrollBox1)) o->SetUseHitTest(on);
 }
 
-void TAppForm::Properties1Click() {}
+namespace {
+// Properties the inspector leaves out, by the kind of object.
+const QStringList kIgnoreCommon = {"Action",     "ButtonSize",  "CanFocus",    "CanMove",  "Cursor",
+                                   "Focused",    "HelpContext", "HelpKeyword", "HelpType", "Hint",
+                                   "ParentFont", "PopupMenu",   "Tag"};
 
-void TAppForm::InspectorClosing(QObject*) {}
+QStringList IgnoredProperties(const TDrawObject* o) {
+  if (qobject_cast<const TSolidBezier*>(o) || qobject_cast<const TTextBezier*>(o))
+    return QStringList{"Arrow1", "Arrow2", "Connection1", "Connection2", "Filled", "UseHitTest"} +
+           kIgnoreCommon;
+  // Lines take their hit testing from the option; solids keep it editable.
+  if (qobject_cast<const TConnector*>(o)) return QStringList{"UseHitTest"} + kIgnoreCommon;
+  return kIgnoreCommon;
+}
+}  // namespace
+
+void TAppForm::Properties1Click() {
+  const TFocusedObjects focused = GetFocusedObjects();
+  if (focused.Count != 1) return;
+  TDrawObject* o = focused.Last;
+  auto* inspector = new TObjInspectForm(this);
+  inspector->ColorDialog1.CustomColors = fCustomColors->List();
+  inspector->OnClosing = [this](TObjInspectForm* f) { InspectorClosing(f); };
+  inspector->AssignObj(o, IgnoredProperties(o));
+  // Beside the object's right edge, a little above its top, as a point of the window's
+  // client area; kept above the bottom of the work area. The window's frame is known only
+  // once it shows, so it is placed right after.
+  inspector->show();
+  const TPoint at = ClientToScreen(TPoint(o->Left() + o->Width() + 10, o->Top() - 10));
+  QRect frame = inspector->frameGeometry();
+  frame.moveTo(at.X, at.Y);
+  if (const QScreen* s = screen()) {
+    const QRect work = s->availableGeometry();
+    if (frame.bottom() > work.bottom()) frame.moveTop(work.height() - frame.height());
+  }
+  inspector->move(frame.topLeft());
+}
+
+void TAppForm::InspectorClosing(QObject* Inspector) {
+  // "Default Line/Solid Properties" may have shown a template on an inspector's panel.
+  if (tmpLine) tmpLine->SetParent(nullptr);
+  if (tmpSolid) tmpSolid->SetParent(nullptr);
+  if (auto* f = qobject_cast<TObjInspectForm*>(Inspector))
+    fCustomColors->SetList(f->ColorDialog1.CustomColors);
+}

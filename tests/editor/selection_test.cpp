@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -12,7 +15,7 @@
 
 #include "Glyphon2.h"
 #include "main.h"
-#include "registry.h"
+#include "objInspector.h"
 
 namespace {
 
@@ -129,7 +132,7 @@ TEST_F(SelectionTest, NewObjectIsNamedPlacedOnTopAndAloneSelected) {
   EXPECT_EQ(QPoint(second->Left(), second->Top()), QPoint(200, 120));
 }
 
-TEST_F(SelectionTest, EachLineActionCreatesItsClass) {
+TEST_F(SelectionTest, EachCreationActionCreatesItsClass) {
   const std::pair<QAction*, const char*> rows[] = {
       {form->actLine, "TLine"},       {form->actLLine, "TLLine"},    {form->actZLine, "TZLine"},
       {form->actPolygon, "TPolygon"}, {form->actStar, "TStar"},      {form->actArrow, "TSolidArrow"},
@@ -202,7 +205,6 @@ TEST_F(SelectionTest, NewLinesTakeTheDefaultLinesLooks) {
 }
 
 TEST_F(SelectionTest, SolidPointTakesTheDefaultLinesShadowAndPenColour) {
-  if (!FindRegisteredClass(QStringLiteral("TSolidPoint"))) GTEST_SKIP() << "TSolidPoint is not registered";
   MakeTemplates();
   TDrawObject* p = Add(form->actSolidPoint, 30, 30);
   ASSERT_NE(p, nullptr);
@@ -214,7 +216,6 @@ TEST_F(SelectionTest, SolidPointTakesTheDefaultLinesShadowAndPenColour) {
 }
 
 TEST_F(SelectionTest, SolidBezierHasPenWidthTwentyWhateverTheDefaultSolid) {
-  if (!FindRegisteredClass(QStringLiteral("TSolidBezier"))) GTEST_SKIP() << "TSolidBezier is not registered";
   MakeTemplates();
   TDrawObject* b = Add(form->actSolidBezier, 30, 30);
   ASSERT_NE(b, nullptr);
@@ -279,6 +280,58 @@ TEST_F(SelectionTest, CancellingThePictureDialogAddsNothing) {
   form->actPic->trigger();
   EXPECT_EQ(surface->ControlCount(), before);
   EXPECT_TRUE(Focused().isEmpty());  // the selection stays cleared
+}
+
+TEST_F(SelectionTest, BezierTextTakesTheSolidsColoursAndABigBoldFontAndThePromptedText) {
+  MakeTemplates();
+  form->UseTextDialogPrompt1->trigger();
+  form->InputQuery = [](const QString&, const QString&, QString& value) {
+    value = QStringLiteral("Along");
+    return true;
+  };
+  auto* t = qobject_cast<TTextBezier*>(Add(form->actTextBezier, 30, 30));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Text(), "Along");
+  EXPECT_EQ(t->Color(), 0x123456);
+  EXPECT_EQ(t->ColorShadow(), 0x654321);
+  EXPECT_EQ(t->ShadowSize(), 7);
+  EXPECT_EQ(t->Font()->Name(), "Tahoma");
+  EXPECT_EQ(t->Font()->Size(), 26);
+  EXPECT_EQ(t->Font()->Style(), TFontStyles(fsBold));
+  EXPECT_NE(t->Pen()->Width(), 5);  // the pen stays the class's own
+}
+
+TEST_F(SelectionTest, PictureCommandLoadsTheChosenFile) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("dot.bmp"));
+  QImage img(7, 5, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(file, "BMP"));
+  QString offered;
+  form->ExecuteFileDialog = [&](QFileDialog* d) {
+    offered = d->objectName();
+    d->selectFile(file);
+    return true;
+  };
+  auto* pic = qobject_cast<TPic*>(Add(form->actPic, 30, 30));
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(offered, "OpenPictureDialog1");
+  EXPECT_EQ(pic->Name(), "Pic1");
+  ASSERT_NE(pic->Picture(), nullptr);
+  EXPECT_EQ(pic->Picture()->Width(), 7);
+  EXPECT_TRUE(pic->Focused());
+
+  // A file that is no picture still adds the object, without a picture.
+  const QString junk = dir.filePath(QStringLiteral("junk.bmp"));
+  QFile f(junk);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a bitmap");
+  f.close();
+  form->ExecuteFileDialog = [&](QFileDialog* d) {
+    d->selectFile(junk);
+    return true;
+  };
+  EXPECT_NE(qobject_cast<TPic*>(Add(form->actPic, 100, 30)), nullptr);
 }
 
 TEST_F(SelectionTest, DisabledDesigningCreatesUnselectableObjects) {
@@ -440,7 +493,7 @@ TEST_F(SelectionTest, RubberBandSelectsWhatItOverlapsInEitherDirection) {
   // an edge only touches it.
   const Row rows[] = {
       {"left to right", aTopLeft - QPoint(20, 20), bBottomRight - QPoint(2, 2), {a, b}},
-      {"right to left", bBottomRight - QPoint(2, 2), aTopLeft - QPoint(20, 20), {a, b}},
+      {"right to left", bBottomRight + QPoint(20, 20), aTopLeft + QPoint(2, 2), {a, b}},
       {"bottom-left to top-right",
        QPoint(aTopLeft.x() - 10, c->Top() + c->Height() + 10),
        QPoint(bBottomRight.x() + 10, 5),
@@ -530,6 +583,111 @@ TEST_F(SelectionTest, DeletingASolidDetachesItsLine) {
   form->actDelete->trigger();
   EXPECT_EQ(line->Connection2(), nullptr);
   EXPECT_EQ(Objects(), QList<TDrawObject*>{line});
+}
+
+// ---- The inspector ----
+
+class InspectorTest : public SelectionTest {
+ protected:
+  QList<TObjInspectForm*> Inspectors() const { return form->findChildren<TObjInspectForm*>(); }
+};
+
+TEST_F(InspectorTest, OpensForExactlyOneSelectedObjectBesideIt) {
+  TDrawObject* a = AddRect(40, 60);
+  TDrawObject* b = AddRect(300, 60);
+  Click(QPoint(700, 450));
+  form->actProperties->trigger();  // nothing selected
+  EXPECT_TRUE(Inspectors().isEmpty());
+  Paint();
+  Click(Centre(a));
+  Click(Centre(b), Qt::ShiftModifier);
+  form->actProperties->trigger();  // two selected
+  EXPECT_TRUE(Inspectors().isEmpty());
+
+  Click(QPoint(700, 450));
+  Click(Centre(a));
+  form->actProperties->trigger();
+  ASSERT_EQ(Inspectors().size(), 1);
+  TObjInspectForm* f = Inspectors().constFirst();
+  EXPECT_EQ(f->Obj(), a);
+  EXPECT_TRUE(f->isVisible());
+  const TPoint want = form->ClientToScreen(TPoint(a->Left() + a->Width() + 10, a->Top() - 10));
+  EXPECT_EQ(f->frameGeometry().topLeft(), want.toQPoint());
+
+  // Several may be open at once.
+  Click(Centre(b));
+  form->actProperties->trigger();
+  EXPECT_EQ(Inspectors().size(), 2);
+}
+
+TEST_F(InspectorTest, StaysAboveTheBottomOfTheWorkArea) {
+  const int workHeight = form->screen()->availableGeometry().height();
+  TDrawObject* low = AddRect(40, workHeight - 40);
+  form->actProperties->trigger();
+  ASSERT_EQ(Inspectors().size(), 1);
+  const QRect g = Inspectors().constFirst()->frameGeometry();
+  EXPECT_EQ(g.top(), workHeight - g.height());
+  EXPECT_EQ(g.left(), form->ClientToScreen(TPoint(low->Left() + low->Width() + 10, 0)).X);
+}
+
+TEST_F(InspectorTest, HidesWhatTheObjectsKindDoesNotEdit) {
+  struct Row {
+    QAction* action;
+    bool showsHitTest;
+    bool showsConnections;
+  };
+  const Row rows[] = {{form->actRectangle, true, false},
+                      {form->actLine, false, true},
+                      {form->actSolidBezier, false, false},
+                      {form->actTextBezier, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.action->objectName().toStdString());
+    TDrawObject* o = Add(r.action, 40, 40);
+    form->actProperties->trigger();
+    TObjInspectForm* f = nullptr;
+    for (TObjInspectForm* i : Inspectors())
+      if (i->Obj() == o) f = i;
+    ASSERT_NE(f, nullptr);
+    const QStringList& props = f->PropList();
+    EXPECT_EQ(props.contains("UseHitTest"), r.showsHitTest);
+    EXPECT_EQ(props.contains("Connection1"), r.showsConnections);
+    for (const char* hidden : {"Tag", "Hint", "Focused", "CanFocus", "ButtonSize", "Cursor", "PopupMenu"})
+      EXPECT_FALSE(props.contains(hidden)) << hidden;
+    EXPECT_TRUE(props.contains("Name"));
+    EXPECT_TRUE(props.contains("Color"));
+  }
+}
+
+TEST_F(InspectorTest, DoubleClickOnALineAwayFromSolidsOpensIt) {
+  auto* line = qobject_cast<TConnector*>(Add(form->actLine, 40, 40));
+  Paint();
+  const TPoint mid = line->ClientToParent(MidPt(line->Button(0), line->Button(line->ButtonCount() - 1)));
+  QTest::mouseDClick(surface, Qt::LeftButton, {}, mid.toQPoint());
+  ASSERT_EQ(Inspectors().size(), 1);
+  EXPECT_EQ(Inspectors().constFirst()->Obj(), line);
+  EXPECT_EQ(line->Connection1(), nullptr);
+}
+
+TEST_F(InspectorTest, CustomColoursTravelFromOneInspectorToTheNext) {
+  TDrawObject* a = AddRect(40, 40);
+  form->actProperties->trigger();
+  ASSERT_EQ(Inspectors().size(), 1);
+  TObjInspectForm* first = Inspectors().constFirst();
+  EXPECT_EQ(first->ColorDialog1.CustomColors, form->fCustomColors->List());
+  first->ColorDialog1.CustomColors = QStringList{"ColorA=0000FF", "ColorB=00FF00"};
+  // A template shown on the inspector's panel goes back off it when the window closes.
+  form->tmpSolid->SetParent(first->pnlBottom);
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(Inspectors().isEmpty());
+  EXPECT_EQ(form->fCustomColors->List(), (QStringList{"ColorA=0000FF", "ColorB=00FF00"}));
+  EXPECT_EQ(form->tmpSolid->Parent(), nullptr);
+
+  a->SetFocused(true);
+  form->actProperties->trigger();
+  ASSERT_EQ(Inspectors().size(), 1);
+  EXPECT_EQ(Inspectors().constFirst()->ColorDialog1.CustomColors,
+            (QStringList{"ColorA=0000FF", "ColorB=00FF00"}));
 }
 
 }  // namespace
