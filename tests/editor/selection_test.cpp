@@ -463,6 +463,17 @@ TEST_F(GroupDragTest, ShiftDraggingAnUnselectedObjectMovesItWithTheSelection) {
   EXPECT_EQ(Pos(f.b), b);
 }
 
+TEST_F(GroupDragTest, ShiftDraggingASelectedObjectDeselectsItAndMovesNothing) {
+  DragFixture f = Build();
+  Click(Centre(f.a));
+  Click(Centre(f.c), Qt::ShiftModifier);
+  const QPoint a = Pos(f.a), c = Pos(f.c);
+  Drag(Centre(f.a), Centre(f.a) + QPoint(25, 10), Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), QList<TDrawObject*>{f.c});
+  EXPECT_EQ(Pos(f.a), a);
+  EXPECT_EQ(Pos(f.c), c);
+}
+
 TEST_F(GroupDragTest, APressOnAnUnselectedObjectSelectsWithoutMoving) {
   DragFixture f = Build();
   Click(Centre(f.a));
@@ -522,7 +533,8 @@ TEST_F(SelectionTest, EscapeDropsTheBandAndItsReleaseSelectsNothing) {
   Press(QPoint(10, 10));
   QTest::mouseMove(surface, QPoint(300, 300));
   ASSERT_TRUE(HasBand());
-  QTest::keyClick(form.get(), Qt::Key_Escape);
+  // Sent to a widget inside the window: the window previews its keys.
+  QTest::keyClick(form->ScrollBox1View, Qt::Key_Escape);
   EXPECT_FALSE(HasBand());
   Release(QPoint(300, 300));
   EXPECT_FALSE(a->Focused());
