@@ -543,6 +543,7 @@ void TAppForm::FormCreate() {
 }
 
 void TAppForm::FormDestroy() {
+  qApp->removeEventFilter(this);  // the key preview ends with the window
   DragList.clear();
   delete fCustomColors;
   fCustomColors = nullptr;
