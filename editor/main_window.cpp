@@ -517,6 +517,7 @@ void TAppForm::ConnectCommands() {
   // The grid layer follows the check mark, however it changes.
   connect(actGrid, &QAction::toggled, this, [this](bool on) { PaintBox1->SetVisible(on); });
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+  ConnectShapeCommands();
 }
 
 void TAppForm::FormCreate() {
