@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
-#include <QLayout>
 #include <QProcess>
 
 #include "Glyphon2.h"
@@ -14,14 +13,15 @@
 
 namespace {
 
-const QStringList kLineTemplateIgnore = {
-    "Action", "Arrow1",   "Arrow2",      "ButtonSize",  "ButtonCount", "Canfocus", "CanMove", "Connection1",
-    "Connection2", "Cursor", "Focused",  "Height",      "HelpContext", "HelpKeyword", "HelpType", "Hint",
-    "Left",   "Name",     "PopupMenu",   "Tag",         "Top",         "Width"};
+const QStringList kLineTemplateIgnore = {"Action",   "Arrow1",  "Arrow2",      "ButtonSize",  "ButtonCount",
+                                         "Canfocus", "CanMove", "Connection1", "Connection2", "Cursor",
+                                         "Focused",  "Height",  "HelpContext", "HelpKeyword", "HelpType",
+                                         "Hint",     "Left",    "Name",        "PopupMenu",   "Tag",
+                                         "Top",      "Width"};
 const QStringList kSolidTemplateIgnore = {
-    "Action", "Angle",       "ButtonSize",  "Canfocus", "CanMove", "Centered", "Cursor", "Focused",
-    "Height", "HelpContext", "HelpKeyword", "HelpType", "Hint",    "Left",     "Name",   "ParentFont",
-    "PopupMenu", "Rounded",  "Strings",     "Tag",      "Top",     "Width"};
+    "Action",    "Angle",       "ButtonSize",  "Canfocus", "CanMove", "Centered", "Cursor", "Focused",
+    "Height",    "HelpContext", "HelpKeyword", "HelpType", "Hint",    "Left",     "Name",   "ParentFont",
+    "PopupMenu", "Rounded",     "Strings",     "Tag",      "Top",     "Width"};
 
 // The number of focused diagram objects on the surface and the last of them in child order.
 // Stand-in for the editor's GetFocusedObjects until the selection commands are merged.
@@ -143,11 +143,6 @@ TObjInspectForm* TAppForm::InspectTemplate(TDrawObject* templ, int panelHeight, 
   f->pnlBottom->setFixedHeight(panelHeight);
   f->pnlBottom->setAutoFillBackground(true);
   f->pnlBottom->SetColor(Color());
-  // The panel's width comes from the window's layout, which has not run yet.
-  if (QLayout* l = f->layout()) l->activate();
-  templ->SetParent(f->pnlBottom);
-  const QRect r = f->pnlBottom->rect().marginsRemoved(inset);
-  templ->SetBounds(r.x(), r.y(), r.width(), r.height());
   f->ColorDialog1.CustomColors = fCustomColors->List();
   f->OnClosing = [this](TObjInspectForm* closing) {
     // Off the panel again before the panel goes, and the colours defined there are offered
@@ -161,6 +156,20 @@ TObjInspectForm* TAppForm::InspectTemplate(TDrawObject* templ, int panelHeight, 
   place.moveCenter(frameGeometry().center());
   f->move(place.topLeft());
   f->show();
+  // The panel has its width once the window is laid out, that is once it shows. The template
+  // takes its place before it joins the panel: at its old size it would make the panel grow.
+  const QRect r = f->pnlBottom->rect().marginsRemoved(inset);
+  templ->SetBounds(r.x(), r.y(), r.width(), r.height());
+  templ->SetParent(f->pnlBottom);
+  // A host sizes itself to its controls, for scrolling; the preview panel keeps its height
+  // and lets the window narrow, whatever the template does.
+  TControlHost* panel = f->pnlBottom;
+  const auto keepPanelSize = [panel, panelHeight] {
+    panel->setMinimumSize(0, panelHeight);
+    panel->setMaximumHeight(panelHeight);
+  };
+  keepPanelSize();
+  panel->OnControlBoundsChanged = [keepPanelSize](TControl*) { keepPanelSize(); };
   return f;
 }
 
