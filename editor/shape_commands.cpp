@@ -23,40 +23,22 @@ const QStringList kSolidTemplateIgnore = {
     "Height",    "HelpContext", "HelpKeyword", "HelpType", "Hint",    "Left",     "Name",   "ParentFont",
     "PopupMenu", "Rounded",     "Strings",     "Tag",      "Top",     "Width"};
 
-// The number of focused diagram objects on the surface and the last of them in child order.
-// Stand-in for the editor's GetFocusedObjects until the selection commands are merged.
-struct TFocusedObjects {
-  int Count = 0;
-  TDrawObject* Last = nullptr;
-};
-
-TFocusedObjects FocusedObjectsOnSurface(const TControlHost* surface) {
-  TFocusedObjects result;
-  for (TControl* c : surface->Controls()) {
-    auto* obj = qobject_cast<TDrawObject*>(c);
-    if (!obj || !obj->Focused()) continue;
-    ++result.Count;
-    result.Last = obj;
-  }
-  return result;
-}
-
-// The one selected object when it is of class T; null otherwise.
+// The one selected object when it is of class T; null otherwise. `focused` lists the
+// selection in child order.
 template <class T>
-T* SoleFocused(const TControlHost* surface) {
-  const TFocusedObjects focused = FocusedObjectsOnSurface(surface);
-  return focused.Count == 1 ? qobject_cast<T*>(focused.Last) : nullptr;
+T* SoleFocused(const QList<TDrawObject*>& focused) {
+  return focused.size() == 1 ? qobject_cast<T*>(focused.back()) : nullptr;
 }
 
 // The free line the grow and shrink commands work on, or null.
-TConnector* LineToGrowOrShrink(const TControlHost* surface) {
-  TConnector* line = SoleFocused<TConnector>(surface);
+TConnector* LineToGrowOrShrink(const QList<TDrawObject*>& focused) {
+  TConnector* line = SoleFocused<TConnector>(focused);
   return line && !line->Connection2() ? line : nullptr;
 }
 
 // The polygon button under the point where the context menu was opened, or -1.
-int PolygonButtonAtPopupPoint(const TControlHost* surface, TPoint popupPt, TPolygon** polygon) {
-  auto* poly = SoleFocused<TPolygon>(surface);
+int PolygonButtonAtPopupPoint(const QList<TDrawObject*>& focused, TPoint popupPt, TPolygon** polygon) {
+  auto* poly = SoleFocused<TPolygon>(focused);
   *polygon = poly;
   // A star keeps its points in step with each other; single buttons cannot come or go.
   if (!poly || qobject_cast<TStar*>(poly)) return -1;
@@ -88,9 +70,9 @@ void TAppForm::ConnectShapeCommands() {
 }
 
 void TAppForm::Rotate1Click() {
-  const TFocusedObjects focused = FocusedObjectsOnSurface(ScrollBox1);
-  if (focused.Count != 1) return;
-  TDrawObject* obj = focused.Last;
+  const QList<TDrawObject*> focused = FocusedObjectsInChildOrder();
+  if (focused.size() != 1) return;
+  TDrawObject* obj = focused.back();
   auto* form = new TRotationForm(this);
   form->RotationObject = obj;
   // Below and to the right of the object, clear of it.
@@ -109,7 +91,8 @@ void TAppForm::Rotate1Click() {
 }
 
 void TAppForm::actFlipExecute() {
-  TDrawObject* obj = FocusedObjectsOnSurface(ScrollBox1).Last;
+  const QList<TDrawObject*> focused = FocusedObjectsInChildOrder();
+  TDrawObject* obj = focused.isEmpty() ? nullptr : focused.back();
   if (auto* poly = qobject_cast<TPolygon*>(obj))
     poly->Mirror();
   else if (auto* band = qobject_cast<TSolidBezier*>(obj))
@@ -118,22 +101,23 @@ void TAppForm::actFlipExecute() {
 
 void TAppForm::GrowLine1Click(QAction* Sender) {
   // The line itself refuses while either end is attached.
-  if (TConnector* line = LineToGrowOrShrink(ScrollBox1)) line->Grow(Sender == actGrowTop);
+  if (TConnector* line = LineToGrowOrShrink(FocusedObjectsInChildOrder())) line->Grow(Sender == actGrowTop);
 }
 
 void TAppForm::ShrinkLine1Click(QAction* Sender) {
-  if (TConnector* line = LineToGrowOrShrink(ScrollBox1)) line->Shrink(Sender == actShrinkTop);
+  if (TConnector* line = LineToGrowOrShrink(FocusedObjectsInChildOrder()))
+    line->Shrink(Sender == actShrinkTop);
 }
 
 void TAppForm::SplitPolyButton1Click() {
   TPolygon* poly = nullptr;
-  const int idx = PolygonButtonAtPopupPoint(ScrollBox1, popupPt, &poly);
+  const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), popupPt, &poly);
   if (idx >= 0) poly->DuplicateButton(idx);
 }
 
 void TAppForm::DeletePolyButton1Click() {
   TPolygon* poly = nullptr;
-  const int idx = PolygonButtonAtPopupPoint(ScrollBox1, popupPt, &poly);
+  const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), popupPt, &poly);
   if (idx >= 0) poly->RemoveButton(idx);
 }
 
