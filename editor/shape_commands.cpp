@@ -130,9 +130,9 @@ TObjInspectForm* TAppForm::InspectTemplate(TDrawObject* templ, int panelHeight, 
   f->ColorDialog1.CustomColors = fCustomColors->List();
   f->OnClosing = [this](TObjInspectForm* closing) {
     // Off the panel again before the panel goes, and the colours defined there are offered
-    // in the next inspector.
-    tmpLine->SetParent(nullptr);
-    tmpSolid->SetParent(nullptr);
+    // in the next inspector. A template that a later inspector shows stays on that one.
+    for (TDrawObject* t : {tmpLine, tmpSolid})
+      if (t->Parent() == closing->pnlBottom) t->SetParent(nullptr);
     fCustomColors->SetList(closing->ColorDialog1.CustomColors);
   };
   f->AssignObj(templ, ignore);

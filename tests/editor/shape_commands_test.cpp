@@ -447,6 +447,24 @@ TEST_F(ShapeCommands, DefaultSolidPreviewShowsAColourChangeAtOnceAndLeavesObject
   f->close();
 }
 
+TEST_F(ShapeCommands, ClosingAnEarlierTemplateInspectorLeavesTheLaterPreviewInPlace) {
+  form->DefaultSolidProperties1->trigger();
+  QPointer<TObjInspectForm> first = form->findChild<TObjInspectForm*>();
+  ASSERT_FALSE(first.isNull());
+  form->DefaultSolidProperties1->trigger();
+  TObjInspectForm* second = nullptr;
+  for (auto* f : form->findChildren<TObjInspectForm*>())
+    if (f != first) second = f;
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(form->tmpSolid->Parent(), second->pnlBottom);
+  QTest::mouseClick(first->btnClose, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(form->tmpSolid->Parent(), second->pnlBottom);
+  QTest::mouseClick(second->btnClose, Qt::LeftButton);
+  EXPECT_EQ(form->tmpSolid->Parent(), nullptr);
+}
+
 TEST_F(ShapeCommands, ResetToDefaultsAsksAndOnNoChangesNothing) {
   QFile ini(SettingsFileName());
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
