@@ -321,18 +321,20 @@ TEST_F(ShapeCommands, SplitAndDeleteActOnThePolygonButtonUnderTheRightClick) {
 
   // Away from every button: nothing.
   const TPoints before = poly->Buttons();
-  RightClickSurface(form->ScrollBox1->ScreenToClient(poly->ClientToScreen(poly->ObjectMidPoint())));
-  form->SplitPolyButton1->trigger();
-  form->DeletePolyButton1->trigger();
-  EXPECT_EQ(poly->Buttons(), before);
+  for (QAction* a : {form->SplitPolyButton1, form->DeletePolyButton1}) {
+    RightClickSurface(form->ScrollBox1->ScreenToClient(poly->ClientToScreen(poly->ObjectMidPoint())));
+    a->trigger();
+    EXPECT_EQ(poly->Buttons(), before) << a->objectName().toStdString();
+  }
 }
 
 TEST_F(ShapeCommands, PolygonButtonCommandsLeaveAStarAndAWrongSelectionAlone) {
   auto* star = Add<TStar>(60, 60, 140, 120);
   auto* poly = Add<TPolygon>(260, 60, 140, 120);
   Settle();
-  // Only the number of buttons tells: the objects' own handling of the click is not at issue.
-  const int starButtons = star->ButtonCount(), polyButtons = poly->ButtonCount();
+  const TPoints starBefore = star->Buttons(), polyBefore = poly->Buttons();
+  // A right click focuses an object that is not focused yet, so a wrong selection has to
+  // be one the click keeps.
   struct Case {
     const char* what;
     TDrawObject* under;
@@ -341,17 +343,17 @@ TEST_F(ShapeCommands, PolygonButtonCommandsLeaveAStarAndAWrongSelectionAlone) {
   const Case cases[] = {
       {"star selected", star, true, false},
       {"polygon and star selected", poly, true, true},
-      {"nothing selected", poly, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    star->SetFocused(c.starFocused);
-    poly->SetFocused(c.polyFocused);
-    RightClickSurface(SurfacePoint(c.under, 1));
-    form->SplitPolyButton1->trigger();
-    form->DeletePolyButton1->trigger();
-    EXPECT_EQ(star->ButtonCount(), starButtons);
-    EXPECT_EQ(poly->ButtonCount(), polyButtons);
+    for (QAction* a : {form->SplitPolyButton1, form->DeletePolyButton1}) {
+      SCOPED_TRACE(a->objectName().toStdString() + " with " + c.what);
+      star->SetFocused(c.starFocused);
+      poly->SetFocused(c.polyFocused);
+      RightClickSurface(SurfacePoint(c.under, 1));
+      a->trigger();
+      EXPECT_EQ(star->Buttons(), starBefore);
+      EXPECT_EQ(poly->Buttons(), polyBefore);
+    }
   }
 }
 
