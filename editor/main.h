@@ -3,6 +3,7 @@
 #pragma once
 #include <QFlags>
 #include <QKeySequence>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSharedMemory>
@@ -29,6 +30,7 @@ class QToolButton;
 class TConnector;
 class TDrawObject;
 class TSolid;
+class TObjInspectForm;
 
 // ---- Program-wide values, set at start-up ----
 
@@ -339,6 +341,21 @@ class TAppForm : public QMainWindow {
   TRubberBandShape* RubberBandShape = nullptr;
   TRect RubberBandRect;
 
+  // Shape commands: they change the one selected object's shape, or the templates.
+  void Rotate1Click();
+  void actFlipExecute();
+  // Sender tells the top end (actGrowTop, actShrinkTop) from the bottom end.
+  void GrowLine1Click(QAction* Sender);
+  void ShrinkLine1Click(QAction* Sender);
+  void SplitPolyButton1Click();
+  void DeletePolyButton1Click();
+  void DefaultLineProperties1Click();
+  void DefaultSolidProperties1Click();
+  void ResettoDefaults1Click();
+  // Starts a program detached from this one; false when it could not be started. "Reset to
+  // Defaults" starts the program again through it. Tests replace it.
+  std::function<bool(const QString& program, const QStringList& arguments)> StartDetachedProcess;
+
  protected:
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -363,6 +380,10 @@ class TAppForm : public QMainWindow {
   void OpenCommandLineDocument();
   void SaveSettingsAndFreeTemplates();
   void Exit1Click();
+  void ConnectShapeCommands();
+  // Shows a template object in an inspector, live on its bottom panel.
+  TObjInspectForm* InspectTemplate(TDrawObject* templ, int panelHeight, const QMargins& inset,
+                                   const QStringList& ignore);
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
   // Hooks the surface, the grid layer, the key preview and the selection commands up.

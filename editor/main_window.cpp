@@ -517,6 +517,7 @@ void TAppForm::ConnectCommands() {
   ConnectArrangeCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
   ConnectSelection();
+  ConnectShapeCommands();
 }
 
 void TAppForm::FormCreate() {

@@ -313,9 +313,12 @@ void TAppForm::Properties1Click() {
 }
 
 void TAppForm::InspectorClosing(QObject* Inspector) {
-  // "Default Line/Solid Properties" may have shown a template on an inspector's panel.
-  if (tmpLine) tmpLine->SetParent(nullptr);
-  if (tmpSolid) tmpSolid->SetParent(nullptr);
-  if (auto* f = qobject_cast<TObjInspectForm*>(Inspector))
-    fCustomColors->SetList(f->ColorDialog1.CustomColors);
+  auto* f = qobject_cast<TObjInspectForm*>(Inspector);
+  if (!f) return;
+  // "Default Line/Solid Properties" may have shown a template on this inspector's panel; it
+  // leaves the panel before the panel goes. A template that a later inspector shows stays there.
+  for (TDrawObject* t : {tmpLine, tmpSolid})
+    if (t && t->Parent() == f->pnlBottom) t->SetParent(nullptr);
+  // The colours defined there are offered in the next inspector.
+  fCustomColors->SetList(f->ColorDialog1.CustomColors);
 }
