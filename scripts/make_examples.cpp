@@ -68,19 +68,21 @@ class Doc {
 
   // Gives a polygon or a line exactly these buttons (surface coordinates).
   static void Outline(TDrawObject* o, const std::vector<TPoint>& pts) {
+    if (auto* poly = qobject_cast<TPolygon*>(o); poly && poly->ButtonCount() != static_cast<int>(pts.size()))
+      poly->SetButtonCount(static_cast<int>(pts.size()));
     for (size_t i = 0; i < pts.size() && static_cast<int>(i) < o->ButtonCount(); ++i)
       o->MoveBtnTo(static_cast<int>(i), o->Parent()->ClientToScreen(pts[i]));
   }
 
-  TPic* Picture(int left, int top, const QImage& image, const QString& name) {
+  // A picture centred on (cx, cy).
+  TPic* Picture(int cx, int cy, const QImage& image, const QString& name) {
     const QString file = QDir(g_pictureDir).filePath(name + QStringLiteral(".bmp"));
     image.save(file, "BMP");
     auto* p = new TPic(&fOwner);
     p->SetParent(&fHost);
     AssignUniqueName(p);
-    p->SetLeft(left);
-    p->SetTop(top);
     p->LoadPicFromFile(file);
+    p->SetBounds(cx - p->Width() / 2, cy - p->Height() / 2, p->Width(), p->Height());
     return p;
   }
 
@@ -118,14 +120,22 @@ class Doc {
     std::vector<TPoint> pts{a, b};
     if constexpr (std::is_same_v<T, TZLine>)
       pts = {a, TPoint(a.X, (a.Y + b.Y) / 2), TPoint(b.X, (a.Y + b.Y) / 2), b};
-    else if constexpr (std::is_base_of_v<TBezier, T>)
-      pts = {a, TPoint((2 * a.X + b.X) / 3, a.Y), TPoint((a.X + 2 * b.X) / 3, b.Y), b};
+    else if constexpr (std::is_base_of_v<TBezier, T>) {
+      // An S-curve that leaves and enters along the main direction.
+      if (std::abs(b.X - a.X) >= std::abs(b.Y - a.Y))
+        pts = {a, TPoint((a.X + b.X) / 2, a.Y), TPoint((a.X + b.X) / 2, b.Y), b};
+      else
+        pts = {a, TPoint(a.X, (a.Y + b.Y) / 2), TPoint(b.X, (a.Y + b.Y) / 2), b};
+    }
     T* l = Line<T>(pts, penWidth, colour);
     l->SetArrow2(arrow);
     l->SetConnection1(from);
     l->SetConnection2(to);
     return l;
   }
+
+  // Where a connector attached to the middle of a solid's side meets it, on the surface.
+  TPoint SidePoint(TSolid* solid, TQuadConnection side) { return fHost.ScreenToClient(solid->QuadScreenPt(side)); }
 
   static TPoint Middle(const TControl* c) { return TPoint(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2); }
 
@@ -310,17 +320,17 @@ bool Network1(const QString& dir) {
   const char* names[4] = {"Reception", "Office 1", "Office 2", "Meeting room"};
   for (int i = 0; i < 4; ++i) {
     const int centre = cx - 285 + i * 190;
-    auto* pic = d.Picture(centre - 24, 400, pc, QStringLiteral("computer"));
+    auto* pic = d.Picture(centre, 422, pc, QStringLiteral("computer"));
     d.Label(centre - 60, 446, 120, 20, {names[i]});
     auto* z = d.Connect<TZLine>(sw, pic, false, 1, kNavy);
     z->SetZOrientation(oVertical);
     z->SetAutoCenter(true);
   }
-  auto* server = d.Picture(cx - 290, 272, ServerIcon(), QStringLiteral("server"));
+  auto* server = d.Picture(cx - 270, 298, ServerIcon(), QStringLiteral("server"));
   server->SetTightConnections(true);
   d.Label(cx - 320, 328, 100, 20, {"File server"});
   d.Connect<TLine>(server, sw, false, 1, kNavy);
-  auto* printer = d.Picture(cx + 230, 277, PrinterIcon(), QStringLiteral("printer"));
+  auto* printer = d.Picture(cx + 255, 298, PrinterIcon(), QStringLiteral("printer"));
   printer->SetTightConnections(true);
   d.Label(cx + 200, 324, 110, 20, {"Printer"});
   d.Connect<TLine>(sw, printer, false, 1, kNavy);
@@ -360,17 +370,17 @@ bool Network2(const QString& dir) {
   d.Connect<TLine>(busLeft, busRight, false, 3, kNavy);
   for (int i = 0; i < 3; ++i) {
     auto* tap = d.Point(100 + i * 70, busY);
-    auto* pic = d.Picture(76 + i * 70, 320, pc, QStringLiteral("computer"));
+    auto* pic = d.Picture(100 + i * 70, 342, pc, QStringLiteral("computer"));
     d.Connect<TLine>(tap, pic, false, 1, kNavy);
   }
   d.Connect<TLine>(hqRouter, busRight, false, 2, kNavy);
-  auto* server = d.Picture(52, 120, ServerIcon(), QStringLiteral("server"));
+  auto* server = d.Picture(70, 146, ServerIcon(), QStringLiteral("server"));
   d.Connect<TLine>(server, busLeft, false, 1, kNavy);
-  d.Label(30, 176, 100, 20, {"Server"});
+  d.Label(92, 136, 60, 20, {"Server"});
 
   // The branch: a computer and a printer.
-  auto* brPc = d.Picture(600, 300, pc, QStringLiteral("computer"));
-  auto* brPrinter = d.Picture(730, 300, PrinterIcon(), QStringLiteral("printer"));
+  auto* brPc = d.Picture(625, 322, pc, QStringLiteral("computer"));
+  auto* brPrinter = d.Picture(755, 322, PrinterIcon(), QStringLiteral("printer"));
   for (TPic* p : {brPc, brPrinter}) {
     auto* z = d.Connect<TZLine>(brRouter, p, false, 1, kNavy);
     z->SetZOrientation(oVertical);
@@ -418,7 +428,10 @@ bool Charts1(const QString& dir) {
                                 2, kPurple);
   trend->SetArrow2(true);
   trend->Pen()->SetStyle(psDash);
-  d.Label(tops[0].X - 40, tops[0].Y - 26, 80, 20, {"trend"}, 9, fsItalic, kPurple);
+  d.Label(x0 + 10, tops[0].Y - 70, 50, 20, {"trend"}, 9, fsItalic, kPurple);
+  auto* toTrend = d.Line<TLLine>({TPoint(x0 + 62, tops[0].Y - 60), TPoint(tops[0].X - 4, tops[0].Y - 6)}, 1, kPurple);
+  toTrend->SetOrientation(oHorizontal);
+  toTrend->SetArrow2(true);
   // A callout for the best quarter on a free Z line.
   d.Label(x0 + 540, 56, 110, 24, {"best quarter"}, 9, fsItalic, kDarkRed);
   auto* callout = d.Line<TZLine>({TPoint(x0 + 560, 78), TPoint(x0 + 560, 90), TPoint(x0 + 480, 90), TPoint(x0 + 480, 100)},
@@ -466,7 +479,7 @@ bool Charts2(const QString& dir) {
   for (int i = 0; i < 5; ++i) {
     const int y = 200 + i * 40;
     d.Solid<TRectangle>(480, y, 24, 24, slices[i].colour)->SetShadowSize(0);
-    d.Label(514, y, 150, 24, {QStringLiteral("%1  %2%").arg(slices[i].name).arg(slices[i].percent)}, 10);
+    d.Label(514, y, 150, 24, {QStringLiteral("%1  %2%").arg(slices[i].name).arg(slices[i].percent)}, 10)->SetLeft(514);
   }
   // A star marks the biggest share; its pointer is attached to the star and ends on the slice.
   auto* star = d.Solid<TStar>(540, 430, 90, 90, kPaleYellow);
@@ -492,8 +505,12 @@ bool Diagram1(const QString& dir) {
     const int left = 40 + i * 155;
     auto* arrow = d.Solid<TSolidArrow>(left, 70, 150, 70, colours[i]);
     d.Label(left + 10, 94, 100, 22, {phases[i]}, 11, fsBold);
-    auto* result = d.Solid<TRectangle>(left + 15, 190, 110, 50, kWhite, deliverables[i]);
-    auto* l = d.Connect<TLine>(arrow, result, true, 1, kGrey);
+    // Centred under the point where the arrow's shaft takes a line.
+    const int x = d.SidePoint(arrow, qcBottom).X;
+    auto* result = d.Solid<TRectangle>(x - 55, 180, 110, 50, kWhite, deliverables[i]);
+    auto* l = d.Connect<TZLine>(arrow, result, true, 1, kGrey);
+    l->SetZOrientation(oVertical);
+    l->SetAutoCenter(true);
     l->Pen()->SetStyle(psDot);
   }
   auto* launch = d.Solid<TStar>(670, 50, 120, 120, kOrange);
@@ -555,20 +572,13 @@ bool Diagram2(const QString& dir) {
   auto* z = d.Line<TZLine>({TPoint(135, 130), TPoint(135, 150), TPoint(110, 150), TPoint(110, 176)}, 1, kGrey);
   z->SetZOrientation(oVertical);
   z->SetConnection1(travel);
-  d.Label(590, 200, 180, 40, {"Book before", "the end of March!"}, 9, fsItalic, kDarkRed);
-  auto* l = d.Line<TLLine>({TPoint(675, 150), TPoint(675, 198)}, 1, kDarkRed);
-  l->SetOrientation(oVertical);
+  d.Label(710, 180, 150, 40, {"Book before", "the end of March!"}, 9, fsItalic, kDarkRed);
+  auto* l = d.Line<TLLine>({TPoint(762, 100), TPoint(785, 180)}, 1, kDarkRed);
+  l->SetOrientation(oHorizontal);
   l->SetConnection1(stay);
   d.Label(40, 540, 200, 20, {"passports, chargers, maps"}, 9, fsItalic, kGrey);
   auto* p = d.Line<TLine>({TPoint(130, 510), TPoint(130, 538)}, 1, kGrey);
   p->SetConnection1(pack);
-  // A free L line and a free curve, as sketched by hand.
-  d.Label(600, 560, 160, 20, {"about 2000 in all"}, 9, fsItalic, kGrey);
-  auto* free = d.Line<TLLine>({TPoint(745, 470), TPoint(760, 556)}, 1, kGrey);
-  free->SetOrientation(oHorizontal);
-  auto* squiggle = d.Line<TBezier>({TPoint(300, 560), TPoint(340, 530), TPoint(460, 590), TPoint(500, 560)}, 2, kSilver);
-  squiggle->SetArrow2(true);
-  d.Label(300, 566, 200, 20, {"or stay at home"}, 9, fsItalic, kGrey);
   return d.Write(dir + "/Diagram2.vlmx");
 }
 
