@@ -88,7 +88,7 @@ void AddTile(QObject* owner, TControlHost* host, int x, int y) {
   pic->LoadPicFromFile(TheFiles().picture);
   auto* band = AddLine<TSolidBezier>(owner, host, {{x + 90, y + 200}, {x + 130, y + 170}, {x + 190, y + 230}, {x + 230, y + 200}});
   band->Pen()->SetWidth(10);
-  auto* curved = AddLine<TTextBezier>(owner, host, {{x + 160, y + 225}, {x + 190, y + 205}, {x + 230, y + 205}, {x + 260, y + 225}});
+  auto* curved = AddLine<TTextBezier>(owner, host, {{x + 150, y + 215}, {x + 180, y + 190}, {x + 220, y + 190}, {x + 250, y + 215}});
   curved->SetText(QStringLiteral("curved"));
 
   auto* line = AddLine<TLine>(owner, host, {{x + 90, y + 22}, {x + 120, y + 30}});
@@ -121,6 +121,9 @@ const QString& CatalogueDocument() {
     for (int i = 0; i < kObjects / kTileObjects; ++i)
       AddTile(&owner, &host, 10 + (i % kColumns) * kTileW, 10 + (i / kColumns) * kTileH);
     const QList<TDrawObject*> objects = DrawObjectsOf(&host);
+    // As after the editor's first paint: bounds fitted to the buttons, lines on their solids.
+    for (int pass = 0; pass < 2; ++pass)
+      for (TDrawObject* o : objects) o->PreparePaint();
     if (objects.size() != kObjects) qFatal("the catalogue document has %lld objects", static_cast<long long>(objects.size()));
     const QString file = TheFiles().Path("catalogue.vlmx");
     QString error;
