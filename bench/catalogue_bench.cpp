@@ -86,21 +86,25 @@ void AddTile(QObject* owner, TControlHost* host, int x, int y) {
   pic->SetLeft(x + 260);
   pic->SetTop(y + 150);
   pic->LoadPicFromFile(TheFiles().picture);
-  auto* band = AddLine<TSolidBezier>(owner, host, {{x + 90, y + 200}, {x + 130, y + 170}, {x + 190, y + 230}, {x + 230, y + 200}});
+  auto* band = AddLine<TSolidBezier>(
+      owner, host, {{x + 90, y + 200}, {x + 130, y + 170}, {x + 190, y + 230}, {x + 230, y + 200}});
   band->Pen()->SetWidth(10);
-  auto* curved = AddLine<TTextBezier>(owner, host, {{x + 150, y + 215}, {x + 180, y + 190}, {x + 220, y + 190}, {x + 250, y + 215}});
+  auto* curved = AddLine<TTextBezier>(
+      owner, host, {{x + 150, y + 215}, {x + 180, y + 190}, {x + 220, y + 190}, {x + 250, y + 215}});
   curved->SetText(QStringLiteral("curved"));
 
   auto* line = AddLine<TLine>(owner, host, {{x + 90, y + 22}, {x + 120, y + 30}});
   line->SetConnection1(rect);
   line->SetConnection2(diamond);
-  auto* z = AddLine<TZLine>(owner, host, {{x + 210, y + 30}, {x + 220, y + 30}, {x + 220, y + 25}, {x + 230, y + 25}});
+  auto* z = AddLine<TZLine>(owner, host,
+                            {{x + 210, y + 30}, {x + 220, y + 30}, {x + 220, y + 25}, {x + 230, y + 25}});
   z->SetConnection1(diamond);
   z->SetConnection2(ellipse);
   auto* l = AddLine<TLLine>(owner, host, {{x + 165, y + 60}, {x + 150, y + 80}});
   l->SetConnection1(diamond);
   l->SetConnection2(polygon);
-  auto* bezier = AddLine<TBezier>(owner, host, {{x + 290, y + 130}, {x + 290, y + 160}, {x + 280, y + 150}, {x + 280, y + 160}});
+  auto* bezier = AddLine<TBezier>(
+      owner, host, {{x + 290, y + 130}, {x + 290, y + 160}, {x + 280, y + 150}, {x + 280, y + 160}});
   bezier->SetConnection1(star);
   bezier->SetConnection2(pic);
   auto* toPoint = AddLine<TLine>(owner, host, {{x + 80, y + 190}, {x + 150, y + 170}});
@@ -124,7 +128,8 @@ const QString& CatalogueDocument() {
     // As after the editor's first paint: bounds fitted to the buttons, lines on their solids.
     for (int pass = 0; pass < 2; ++pass)
       for (TDrawObject* o : objects) o->PreparePaint();
-    if (objects.size() != kObjects) qFatal("the catalogue document has %lld objects", static_cast<long long>(objects.size()));
+    if (objects.size() != kObjects)
+      qFatal("the catalogue document has %lld objects", static_cast<long long>(objects.size()));
     const QString file = TheFiles().Path("catalogue.vlmx");
     QString error;
     if (!SaveDocumentFile(file, objects, &error)) qFatal("%s", qPrintable(error));
@@ -200,7 +205,8 @@ void BM_DragSolidWithBeziers(benchmark::State& state) {
   for (int i = 0; i < count; ++i) {
     const double a = 2 * std::numbers::pi * i / count;
     const TPoint end(c.X + static_cast<int>(450 * std::cos(a)), c.Y + static_cast<int>(450 * std::sin(a)));
-    const TPoint bend(c.X + static_cast<int>(250 * std::cos(a + 0.4)), c.Y + static_cast<int>(250 * std::sin(a + 0.4)));
+    const TPoint bend(c.X + static_cast<int>(250 * std::cos(a + 0.4)),
+                      c.Y + static_cast<int>(250 * std::sin(a + 0.4)));
     auto* b = AddLine<TBezier>(&owner, &host, {c, bend, bend, end});
     b->SetArrow2(true);
     b->SetConnection1(hub);

@@ -135,9 +135,13 @@ class Doc {
   }
 
   // Where a connector attached to the middle of a solid's side meets it, on the surface.
-  TPoint SidePoint(TSolid* solid, TQuadConnection side) { return fHost.ScreenToClient(solid->QuadScreenPt(side)); }
+  TPoint SidePoint(TSolid* solid, TQuadConnection side) {
+    return fHost.ScreenToClient(solid->QuadScreenPt(side));
+  }
 
-  static TPoint Middle(const TControl* c) { return TPoint(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2); }
+  static TPoint Middle(const TControl* c) {
+    return TPoint(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+  }
 
   bool Write(const QString& path) {
     const QList<TDrawObject*> objects = DrawObjectsOf(&fHost);
@@ -240,7 +244,8 @@ bool Flowchart(const QString& dir) {
   auto* pack = d.Solid<TRectangle>(cx - 90, 400, 180, 56, kPaleBlue, {"Pack the order"});
   auto* ship = d.Solid<TRectangle>(cx - 90, 500, 180, 56, kPaleBlue, {"Ship it and send", "the invoice"});
   auto* done = d.Solid<TEllipse>(cx - 80, 600, 160, 50, kPalePink, {"Order closed"});
-  auto* supplier = d.Solid<TRectangle>(cx + 180, 160, 190, 56, kPaleOrange, {"Order the missing items", "and wait for delivery"});
+  auto* supplier = d.Solid<TRectangle>(cx + 180, 160, 190, 56, kPaleOrange,
+                                       {"Order the missing items", "and wait for delivery"});
   auto* note = d.Solid<TRectangle>(cx + 180, 440, 190, 56, kPaleGrey, {"Print the delivery note"});
   for (auto* r : {check, pack, ship, supplier, note}) r->SetRounded(true);
 
@@ -259,7 +264,8 @@ bool Flowchart(const QString& dir) {
   d.Label(cx + 100, 280, 40, 20, {"No"}, 9, fsBold, kDarkRed);
   d.Label(cx + 4, 358, 40, 20, {"Yes"}, 9, fsBold, kDarkGreen);
 
-  auto* hint = d.Solid<TEllipse>(cx + 190, 540, 200, 90, kWhite, {"Customers are told", "the delivery date", "by e-mail"});
+  auto* hint = d.Solid<TEllipse>(cx + 190, 540, 200, 90, kWhite,
+                                 {"Customers are told", "the delivery date", "by e-mail"});
   hint->SetBalloonPoint(bpTopLeft);
   hint->Font()->SetStyle(fsItalic);
   return d.Write(dir + "/Flowchart.vlmx");
@@ -276,11 +282,11 @@ bool Hierarchy(const QString& dir) {
   };
   auto* ceo = box(480, 70, 170, kPaleYellow, {"Managing Director", "A. Example"});
   ceo->Font()->SetStyle(fsBold);
-  const QStringList heads[3] = {{"Head of Sales", "B. Sample"}, {"Head of Engineering", "C. Placeholder"},
+  const QStringList heads[3] = {{"Head of Sales", "B. Sample"},
+                                {"Head of Engineering", "C. Placeholder"},
                                 {"Head of Finance", "D. Specimen"}};
-  const QStringList teams[3][2] = {{{"Sales North"}, {"Sales South"}},
-                                   {{"Product Design"}, {"Software"}},
-                                   {{"Accounting"}, {"Payroll"}}};
+  const QStringList teams[3][2] = {
+      {{"Sales North"}, {"Sales South"}}, {{"Product Design"}, {"Software"}}, {{"Accounting"}, {"Payroll"}}};
   const TColor colours[3] = {kPaleBlue, kPaleGreen, kPaleOrange};
   for (int i = 0; i < 3; ++i) {
     const int centre = 180 + i * 300;
@@ -387,7 +393,8 @@ bool Network2(const QString& dir) {
     z->SetAutoCenter(true);
   }
   // A backup link that is planned: so far attached at the head office only.
-  auto* planned = d.Line<TBezier>({TPoint(205, 400), TPoint(260, 480), TPoint(600, 490), TPoint(695, 415)}, 2, kGrey);
+  auto* planned =
+      d.Line<TBezier>({TPoint(205, 400), TPoint(260, 480), TPoint(600, 490), TPoint(695, 415)}, 2, kGrey);
   planned->Pen()->SetStyle(psDash);
   planned->SetArrow2(true);
   planned->SetConnection1(hq);
@@ -414,28 +421,30 @@ bool Charts1(const QString& dir) {
   std::vector<TPoint> tops;
   for (int i = 0; i < 4; ++i) {
     const int left = x0 + 40 + i * 120;
-    auto* bar = d.Solid<TRectangle>(left, y0 - values[i], 70, values[i], colours[i], {QString::number(values[i])});
+    auto* bar =
+        d.Solid<TRectangle>(left, y0 - values[i], 70, values[i], colours[i], {QString::number(values[i])});
     bar->Font()->SetColor(kWhite);
     bar->Font()->SetStyle(fsBold);
     d.Label(left, y0 + 8, 70, 20, {quarters[i]}, 10, fsBold);
     tops.push_back(TPoint(left + 35, y0 - values[i] - 20));
   }
   // The trend: a free Bezier through the tops of the bars.
-  auto* trend = d.Line<TBezier>({tops[0], TPoint(tops[0].X + 50, tops[0].Y - 40), TPoint(tops[1].X - 50, tops[1].Y),
-                                 tops[1], TPoint(tops[1].X + 50, tops[1].Y), TPoint(tops[2].X - 50, tops[2].Y),
-                                 tops[2], TPoint(tops[2].X + 50, tops[2].Y), TPoint(tops[3].X - 50, tops[3].Y + 20),
-                                 tops[3]},
-                                2, kPurple);
+  auto* trend =
+      d.Line<TBezier>({tops[0], TPoint(tops[0].X + 50, tops[0].Y - 40), TPoint(tops[1].X - 50, tops[1].Y),
+                       tops[1], TPoint(tops[1].X + 50, tops[1].Y), TPoint(tops[2].X - 50, tops[2].Y), tops[2],
+                       TPoint(tops[2].X + 50, tops[2].Y), TPoint(tops[3].X - 50, tops[3].Y + 20), tops[3]},
+                      2, kPurple);
   trend->SetArrow2(true);
   trend->Pen()->SetStyle(psDash);
   d.Label(x0 + 10, tops[0].Y - 70, 50, 20, {"trend"}, 9, fsItalic, kPurple);
-  auto* toTrend = d.Line<TLLine>({TPoint(x0 + 62, tops[0].Y - 60), TPoint(tops[0].X - 4, tops[0].Y - 6)}, 1, kPurple);
+  auto* toTrend =
+      d.Line<TLLine>({TPoint(x0 + 62, tops[0].Y - 60), TPoint(tops[0].X - 4, tops[0].Y - 6)}, 1, kPurple);
   toTrend->SetOrientation(oHorizontal);
   toTrend->SetArrow2(true);
   // A callout for the best quarter on a free Z line.
   d.Label(x0 + 540, 56, 110, 24, {"best quarter"}, 9, fsItalic, kDarkRed);
-  auto* callout = d.Line<TZLine>({TPoint(x0 + 560, 78), TPoint(x0 + 560, 90), TPoint(x0 + 480, 90), TPoint(x0 + 480, 100)},
-                                 1, kDarkRed);
+  auto* callout = d.Line<TZLine>(
+      {TPoint(x0 + 560, 78), TPoint(x0 + 560, 90), TPoint(x0 + 480, 90), TPoint(x0 + 480, 100)}, 1, kDarkRed);
   callout->SetZOrientation(oVertical);
   callout->SetArrow2(true);
   auto* total = d.Solid<TRectangle>(x0 + 540, y0 - 60, 110, 44, kPaleYellow, {"Year: 930"});
@@ -479,16 +488,19 @@ bool Charts2(const QString& dir) {
   for (int i = 0; i < 5; ++i) {
     const int y = 200 + i * 40;
     d.Solid<TRectangle>(480, y, 24, 24, slices[i].colour)->SetShadowSize(0);
-    d.Label(514, y, 150, 24, {QStringLiteral("%1  %2%").arg(slices[i].name).arg(slices[i].percent)}, 10)->SetLeft(514);
+    d.Label(514, y, 150, 24, {QStringLiteral("%1  %2%").arg(slices[i].name).arg(slices[i].percent)}, 10)
+        ->SetLeft(514);
   }
   // A star marks the biggest share; its pointer is attached to the star and ends on the slice.
   auto* star = d.Solid<TStar>(540, 430, 90, 90, kPaleYellow);
   star->SetButtonCount(10);
   d.Label(640, 460, 140, 30, {"most of the week", "is spent coding"}, 9, fsItalic);
-  auto* pointer = d.Line<TBezier>({TPoint(560, 470), TPoint(500, 440), TPoint(420, 420), TPoint(340, 400)}, 1, kGrey);
+  auto* pointer =
+      d.Line<TBezier>({TPoint(560, 470), TPoint(500, 440), TPoint(420, 420), TPoint(340, 400)}, 1, kGrey);
   pointer->SetArrow2(true);
   pointer->SetConnection1(star);
-  d.Label(40, 520, 600, 20, {"One week of a developer, in per cent of the working hours"}, 9, fsItalic, kGrey);
+  d.Label(40, 520, 600, 20, {"One week of a developer, in per cent of the working hours"}, 9, fsItalic,
+          kGrey);
   return d.Write(dir + "/Charts2.vlmx");
 }
 
@@ -518,7 +530,8 @@ bool Diagram1(const QString& dir) {
   d.Label(650, 175, 160, 22, {"Launch!"}, 12, fsBold, kDarkRed);
 
   // The time line: a thick band under the phases.
-  auto* band = d.Line<TSolidBezier>({TPoint(50, 300), TPoint(300, 270), TPoint(520, 330), TPoint(760, 290)}, 26, kPurple);
+  auto* band = d.Line<TSolidBezier>({TPoint(50, 300), TPoint(300, 270), TPoint(520, 330), TPoint(760, 290)},
+                                    26, kPurple);
   band->SetColor(kPaleLilac);
   band->SetBorderWidth(2);
   band->SetShadowSize(0);
@@ -528,8 +541,9 @@ bool Diagram1(const QString& dir) {
   Doc::Outline(risk, {TPoint(60, 420), TPoint(90, 388), TPoint(140, 396), TPoint(180, 382), TPoint(220, 410),
                       TPoint(214, 460), TPoint(170, 486), TPoint(110, 478), TPoint(64, 470)});
   d.Label(40, 380, 190, 110, {"Risks"}, 12, fsBold, kDarkRed);
-  auto* list = d.Solid<TRectangle>(300, 396, 230, 76, kPaleGrey,
-                                   {"Late parts from suppliers", "Staff on holiday in August", "Changing requirements"});
+  auto* list = d.Solid<TRectangle>(
+      300, 396, 230, 76, kPaleGrey,
+      {"Late parts from suppliers", "Staff on holiday in August", "Changing requirements"});
   list->SetCentered(false);
   d.Connect<TLine>(risk, list, true, 1, kDarkRed);
   auto* balloon = d.Solid<TEllipse>(590, 380, 200, 80, kWhite, {"Every phase ends", "with a review"});
@@ -561,15 +575,16 @@ bool Diagram2(const QString& dir) {
   budget->SetButtonCount(14);
   d.Label(610, 390, 130, 130, {"Budget"}, 10, fsBold);
   auto* trips = d.Solid<TRandomPoly>(320, 430, 160, 90, kPaleLilac);
-  Doc::Outline(trips, {TPoint(330, 470), TPoint(350, 440), TPoint(400, 436), TPoint(450, 444), TPoint(474, 476),
-                       TPoint(456, 506), TPoint(400, 514), TPoint(344, 504)});
+  Doc::Outline(trips, {TPoint(330, 470), TPoint(350, 440), TPoint(400, 436), TPoint(450, 444),
+                       TPoint(474, 476), TPoint(456, 506), TPoint(400, 514), TPoint(344, 504)});
   d.Label(320, 430, 160, 90, {"Day trips"}, 10, fsBold);
   for (TSolid* topic : std::initializer_list<TSolid*>{travel, stay, pack, budget, trips})
     d.Connect<TBezier>(centre, topic, false, 3, kGreen);
 
   // Notes: texts take no lines, so the lines that point at them hang free at that end.
   d.Label(20, 180, 180, 40, {"tickets are cheaper", "when booked early"}, 9, fsItalic, kGrey);
-  auto* z = d.Line<TZLine>({TPoint(135, 130), TPoint(135, 150), TPoint(110, 150), TPoint(110, 176)}, 1, kGrey);
+  auto* z =
+      d.Line<TZLine>({TPoint(135, 130), TPoint(135, 150), TPoint(110, 150), TPoint(110, 176)}, 1, kGrey);
   z->SetZOrientation(oVertical);
   z->SetConnection1(travel);
   d.Label(710, 180, 150, 40, {"Book before", "the end of March!"}, 9, fsItalic, kDarkRed);
@@ -598,6 +613,7 @@ int main(int argc, char** argv) {
   const QString dir = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(dir);
   bool ok = true;
-  for (auto make : {Charts1, Charts2, Diagram1, Diagram2, Flowchart, Hierarchy, Network1, Network2}) ok = make(dir) && ok;
+  for (auto make : {Charts1, Charts2, Diagram1, Diagram2, Flowchart, Hierarchy, Network1, Network2})
+    ok = make(dir) && ok;
   return ok ? 0 : 1;
 }

@@ -15,10 +15,12 @@
 
 namespace {
 
-const char* const kExamples[] = {"Charts1", "Charts2", "Diagram1", "Diagram2",
+const char* const kExamples[] = {"Charts1",   "Charts2",   "Diagram1", "Diagram2",
                                  "Flowchart", "Hierarchy", "Network1", "Network2"};
 
-QString ExamplePath(const QString& name) { return SourcePath(QStringLiteral("resources/Examples/%1.vlmx").arg(name)); }
+QString ExamplePath(const QString& name) {
+  return SourcePath(QStringLiteral("resources/Examples/%1.vlmx").arg(name));
+}
 
 struct Example {
   QObject owner;
@@ -64,7 +66,8 @@ TEST(Examples, EachLoadsEverySectionAndEveryLink) {
     // Every reference written resolves to an attached end once loaded.
     int attached = 0;
     for (TDrawObject* o : doc.objects)
-      if (auto* c = qobject_cast<TConnector*>(o)) attached += (c->Connection1() != nullptr) + (c->Connection2() != nullptr);
+      if (auto* c = qobject_cast<TConnector*>(o))
+        attached += (c->Connection1() != nullptr) + (c->Connection2() != nullptr);
     EXPECT_EQ(attached, doc.Lines("Connection1=") + doc.Lines("Connection2="));
     // Names are the writer's own: none had to be made up because of a clash or a bad header.
     QSet<QString> names;
@@ -93,9 +96,10 @@ TEST(Examples, TogetherUseEveryClassAndEveryConnectorAttachment) {
       }
     }
   }
-  const std::set<std::string> all = {"TLine",      "TZLine",   "TLLine",   "TBezier",   "TSolidBezier", "TTextBezier",
-                                     "TRectangle", "TText",    "TDiamond", "TEllipse",  "TPolygon",     "TRandomPoly",
-                                     "TStar",      "TSolidArrow", "TArc",  "TSolidPoint", "TPic"};
+  const std::set<std::string> all = {"TLine",       "TZLine",      "TLLine", "TBezier",     "TSolidBezier",
+                                     "TTextBezier", "TRectangle",  "TText",  "TDiamond",    "TEllipse",
+                                     "TPolygon",    "TRandomPoly", "TStar",  "TSolidArrow", "TArc",
+                                     "TSolidPoint", "TPic"};
   EXPECT_EQ(classes, all);
   for (const char* cls : {"TLine", "TLLine", "TZLine", "TBezier"})
     EXPECT_EQ(attachments[cls], (std::set<int>{0, 1, 2})) << cls;
