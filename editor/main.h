@@ -321,9 +321,26 @@ class TAppForm : public QMainWindow {
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
 
+  // Arrange commands. A handler serving several actions tells them apart by `Sender`.
+  void ConnectArrangeCommands();
+  void actAlignLeftClick(QAction* Sender);
+  void actSpaceHorzClick(QAction* Sender);
+  void actEqualWidthsClick(QAction* Sender);
+  void actSnapToGridClick();
+  void actGridClick();
+  void actBackgroundClick();
+  void BringtoFront1Click();
+  void SendtoBack1Click();
+  // The focused diagram objects, bottom of the z-order first.
+  QList<TDrawObject*> FocusedObjectsInChildOrder() const;
+
   TColor fColor = clBtnFace;
   QString fCommandLineDocument;
   QPointer<QColorDialog> fColorDialog1;
+  // The custom colours ColorDialog1 offers next time: those it held after its last use,
+  // at first the ones set at start-up. Other colour dialogs share Qt's global list, so the
+  // background dialog keeps its own.
+  QStringList fBackgroundCustomColors;
   QPointer<QFileDialog> fOpenDialog1, fSaveDialog1, fOpenPictureDialog1, fSavePictureDialog1;
 };
 

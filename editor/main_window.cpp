@@ -514,8 +514,7 @@ void TAppForm::ConnectCommands() {
   connect(toolButtonNew, &QToolButton::clicked, this, [this] {
     PopupMenu(PopupMenuNew, toolButtonNew->mapToGlobal(QPoint(0, toolButtonNew->height())));
   });
-  // The grid layer follows the check mark, however it changes.
-  connect(actGrid, &QAction::toggled, this, [this](bool on) { PaintBox1->SetVisible(on); });
+  ConnectArrangeCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
 }
 
@@ -534,6 +533,7 @@ void TAppForm::FormCreate() {
   fCustomColors->Add(CustomColorLine(2, clMoneyGreen));
   fCustomColors->Add(CustomColorLine(3, clSkyBlue));
   SetDialogCustomColors(fCustomColors);
+  fBackgroundCustomColors = fCustomColors->List();
   CreateTemplatesAndReadSettings();
   ObjectsClipboardFormat = RegisterClipboardFormat(QStringLiteral("Glyphon Format"));
   PaintBox1->Pen()->SetColor(GridLineColor(Color()));
