@@ -49,10 +49,11 @@ struct Example {
   }
 };
 
-QStringList Written(const QList<TDrawObject*>& objects) {
+// The document text of the objects, one string so a failure shows the lines that differ.
+std::string Written(const QList<TDrawObject*>& objects) {
   QStringList out;
   SaveObjectsToStrings(objects, out);
-  return out;
+  return out.join(u'\n').toStdString();
 }
 
 }  // namespace
@@ -112,13 +113,13 @@ TEST(Examples, WriteReadWriteIsUnchanged) {
   for (const char* name : kExamples) {
     SCOPED_TRACE(name);
     Example doc(name);
-    const QStringList first = Written(doc.objects);
-    EXPECT_EQ(first, doc.lines);
+    const std::string first = Written(doc.objects);
+    EXPECT_EQ(first, doc.lines.join(u'\n').toStdString());
 
     QObject owner;
     TControlHost host;
-    LoadObjectsFromStrings(first, &owner, &host, nullptr);
-    const QStringList second = Written(DrawObjectsOf(&host));
+    LoadObjectsFromStrings(QString::fromStdString(first).split(u'\n'), &owner, &host, nullptr);
+    const std::string second = Written(DrawObjectsOf(&host));
     EXPECT_EQ(second, first);
   }
 }
