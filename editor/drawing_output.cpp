@@ -72,7 +72,10 @@ class TInkEngine : public QPaintEngine {
   void Reset() {
     fTop = INFINITY;
     fBottom = -INFINITY;
+    fDashed = false;
   }
+  // Whether a dashed or dotted pen drew anything since the reset.
+  bool Dashed() const { return fDashed; }
   bool Inked() const { return fTop <= fBottom; }
   double Top() const { return fTop; }
   double Bottom() const { return fBottom; }
@@ -82,8 +85,10 @@ class TInkEngine : public QPaintEngine {
   Type type() const override { return QPaintEngine::User; }
   void updateState(const QPaintEngineState& s) override {
     if (s.state() & QPaintEngine::DirtyTransform) fTransform = s.transform();
-    if (s.state() & QPaintEngine::DirtyPen)
+    if (s.state() & QPaintEngine::DirtyPen) {
       fPenReach = s.pen().style() == Qt::NoPen ? 0.0 : std::max<qreal>(1.0, s.pen().widthF());
+      fPenDashed = s.pen().style() != Qt::NoPen && s.pen().style() != Qt::SolidLine;
+    }
   }
 
   void drawPath(const QPainterPath& path) override { Add(path.controlPointRect(), fPenReach); }
@@ -124,6 +129,7 @@ class TInkEngine : public QPaintEngine {
 
  private:
   void Add(const QRectF& r, qreal reach) {
+    fDashed = fDashed || (fPenDashed && reach > 0);
     const QRectF shown = fTransform.mapRect(r.normalized().adjusted(-reach, -reach, reach, reach));
     fTop = std::min(fTop, shown.top());
     fBottom = std::max(fBottom, shown.bottom());
@@ -131,6 +137,7 @@ class TInkEngine : public QPaintEngine {
 
   QTransform fTransform;
   qreal fPenReach = 1;
+  bool fPenDashed = false, fDashed = false;
   double fTop = INFINITY, fBottom = -INFINITY;
 };
 
@@ -175,6 +182,7 @@ class TInkDevice : public QPaintDevice {
 // few pixels for the rasteriser's rounding; an object that draws nothing gets an empty range.
 struct TInkRows {
   int First = 0, Last = -1;
+  bool Dashed = false;
 };
 
 std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds) {
@@ -191,6 +199,7 @@ std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawing
     if (device.Engine()->Inked()) {
       r.First = static_cast<int>(std::clamp(std::floor(device.Engine()->Top()) - kSlack, -1e9, 1e9));
       r.Last = static_cast<int>(std::clamp(std::ceil(device.Engine()->Bottom()) + kSlack, -1e9, 1e9));
+      r.Dashed = device.Engine()->Dashed();
     }
     rows.push_back(r);
   }
@@ -297,6 +306,43 @@ class TPngWriter {
   QString fReason;
 };
 
+// Where the strips end. A dashed outline cut by a strip's edge restarts its dash pattern there
+// (the rasteriser does not count the dashes of the part it clips away), so a strip ends, where it
+// can, on a row that no dashed object spans: first at most bandRows rows down, else the nearest
+// row above that, else the nearest below within maxRows. Only a dashed object taller than maxRows
+// is ever cut.
+std::vector<int> StripEnds(const std::vector<TInkRows>& ink, int height, int bandRows, int maxRows) {
+  // spanned[y] > 0: some dashed object has ink both above row y and on it.
+  std::vector<int> spanned(size_t(height) + 1, 0);
+  for (const TInkRows& r : ink) {
+    if (!r.Dashed) continue;
+    const int from = std::max(r.First + 1, 1), to = std::min(r.Last, height - 1);
+    if (from > to) continue;
+    ++spanned[size_t(from)];
+    --spanned[size_t(to) + 1];
+  }
+  for (size_t y = 1; y < spanned.size(); ++y) spanned[y] += spanned[y - 1];
+  auto safe = [&](int y) { return y >= height || spanned[size_t(y)] == 0; };
+
+  std::vector<int> ends;
+  for (int top = 0; top < height;) {
+    int end = std::min(height, top + bandRows);
+    if (!safe(end)) {
+      int up = end - 1;
+      while (up > top && !safe(up)) --up;
+      int down = end + 1;
+      while (down < std::min(height, top + maxRows) && !safe(down)) ++down;
+      if (up > top)
+        end = up;
+      else if (down <= std::min(height, top + maxRows) && safe(down))
+        end = down;
+    }
+    ends.push_back(end);
+    top = end;
+  }
+  return ends;
+}
+
 bool SetReason(QString* reason, const QString& why) {
   if (reason) *reason = why;
   return false;
@@ -311,30 +357,40 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   if (qint64(width) * height > kMaxDrawingPixels)
     return SetReason(reason,
                      QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
-  // A strip of about 16 MB: large enough that few objects are drawn twice, small enough that
-  // the picture's size no longer decides the memory used.
-  constexpr qint64 kStripPixels = qint64(4) << 20;
+  // Strips of about 8 MB, up to 32 MB where a dashed object would otherwise be cut: large
+  // enough that few objects are drawn twice, small enough that the picture's size no longer
+  // decides the memory used.
+  constexpr qint64 kStripPixels = qint64(2) << 20;
   if (bandRows <= 0) bandRows = static_cast<int>(std::clamp<qint64>(kStripPixels / width, 16, 4096));
   bandRows = std::min(bandRows, height);
-  QImage strip(width, bandRows, QImage::Format_RGB32);
-  if (strip.isNull())
-    return SetReason(reason, QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(bandRows));
+  const int maxRows = static_cast<int>(std::max<qint64>(bandRows, std::min<qint64>(height, 4 * kStripPixels / width)));
 
   const std::vector<TInkRows> ink = InkRows(objects, bounds);
   const QColor fill = ToQColor(ColorToRGB(background));
   TPngWriter png(out);
   if (!png.Start(width, height)) return SetReason(reason, png.Reason());
-  for (int top = 0; top < height; top += bandRows) {
+  QImage strip;
+  int top = 0;
+  for (const int end : StripEnds(ink, height, bandRows, maxRows)) {
+    const int rows = end - top;
+    if (strip.height() < rows) {
+      strip = QImage();  // the old strip goes before the larger one comes
+      strip = QImage(width, rows, QImage::Format_RGB32);
+      if (strip.isNull())
+        return SetReason(reason,
+                         QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(rows));
+    }
     strip.fill(fill);
     {
       TCanvas canvas(&strip);
       canvas.Painter();
       for (qsizetype i = 0; i < objects.size(); ++i)
-        if (ink[size_t(i)].Last >= top && ink[size_t(i)].First < top + bandRows)
+        if (ink[size_t(i)].Last >= top && ink[size_t(i)].First < top + strip.height())
           DrawOne(&canvas, objects[i], bounds.MinLeft, bounds.MinTop + top);
       canvas.Release();
     }
-    if (!png.Rows(strip, std::min(bandRows, height - top))) return SetReason(reason, png.Reason());
+    if (!png.Rows(strip, rows)) return SetReason(reason, png.Reason());
+    top = end;
   }
   return png.Finish() || SetReason(reason, png.Reason());
 }
