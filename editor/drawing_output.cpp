@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <thread>
 #include <vector>
 
 #include "drawobject.h"
@@ -357,28 +358,49 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   if (qint64(width) * height > kMaxDrawingPixels)
     return SetReason(reason,
                      QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
-  // Strips of about 8 MB, up to 32 MB where a dashed object would otherwise be cut: large
+  // Strips of about 16 MB, up to 64 MB where a dashed object would otherwise be cut: large
   // enough that few objects are drawn twice, small enough that the picture's size no longer
   // decides the memory used.
-  constexpr qint64 kStripPixels = qint64(2) << 20;
+  constexpr qint64 kStripPixels = qint64(4) << 20;
   if (bandRows <= 0) bandRows = static_cast<int>(std::clamp<qint64>(kStripPixels / width, 16, 4096));
   bandRows = std::min(bandRows, height);
-  const int maxRows = static_cast<int>(std::max<qint64>(bandRows, std::min<qint64>(height, 4 * kStripPixels / width)));
+  const int maxRows =
+      static_cast<int>(std::max<qint64>(bandRows, std::min<qint64>(height, 4 * kStripPixels / width)));
 
   const std::vector<TInkRows> ink = InkRows(objects, bounds);
   const QColor fill = ToQColor(ColorToRGB(background));
   TPngWriter png(out);
   if (!png.Start(width, height)) return SetReason(reason, png.Reason());
-  QImage strip;
-  int top = 0;
+
+  // Two strips: while one is being encoded on a second thread, the next is drawn into the other.
+  // The encoder touches only its strip, libpng's state and the device; the drawing stays on
+  // this thread.
+  QImage strips[2];
+  std::thread encoder;
+  bool encoded = true;
+  // Whatever way this function is left (an object's drawing may throw), the encoder is waited for.
+  struct TJoiner {
+    std::thread& Thread;
+    ~TJoiner() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } joiner{encoder};
+  auto waitForEncoder = [&] {
+    if (encoder.joinable()) encoder.join();
+    return encoded;
+  };
+  int top = 0, slot = 0;
   for (const int end : StripEnds(ink, height, bandRows, maxRows)) {
     const int rows = end - top;
+    QImage& strip = strips[slot];
     if (strip.height() < rows) {
       strip = QImage();  // the old strip goes before the larger one comes
       strip = QImage(width, rows, QImage::Format_RGB32);
-      if (strip.isNull())
+      if (strip.isNull()) {
+        waitForEncoder();
         return SetReason(reason,
                          QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(rows));
+      }
     }
     strip.fill(fill);
     {
@@ -389,9 +411,12 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
           DrawOne(&canvas, objects[i], bounds.MinLeft, bounds.MinTop + top);
       canvas.Release();
     }
-    if (!png.Rows(strip, rows)) return SetReason(reason, png.Reason());
+    if (!waitForEncoder()) return SetReason(reason, png.Reason());
+    encoder = std::thread([&png, &encoded, &strip, rows] { encoded = png.Rows(strip, rows); });
     top = end;
+    slot = 1 - slot;
   }
+  if (!waitForEncoder()) return SetReason(reason, png.Reason());
   return png.Finish() || SetReason(reason, png.Reason());
 }
 
