@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Time and peak memory of the scale cases, each in a process of its own, as the program runs them:
 #   10,000 objects read + written, exported to SVG and to PNG; 100,000 small objects read + written.
-# Prints the median wall time and the median peak resident memory of RUNS runs of each.
+# Prints the medians of RUNS runs of each: wall time, processor time (user + system; steadier than
+# the wall time on a shared machine) and peak resident memory.
 #
 # usage: bench/measure.sh [BUILD_DIR] [RUNS] [LARGE_RUNS]
 #   BUILD_DIR   holds the vellumo to measure (default: build)
@@ -27,16 +28,18 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # measure LABEL RUNS OUTPUT DOCUMENT
 measure() {
-  local label=$1 n=$2 out=$3 doc=$4 times="" peaks=""
+  local label=$1 n=$2 out=$3 doc=$4 times="" cpus="" peaks=""
   for _ in $(seq "$n"); do
     rm -f "$out"
-    /usr/bin/time -f '%e %M' -o "$work/time" "$vellumo" --export "$out" "$doc" >/dev/null
-    read -r t m <"$work/time"
+    /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$vellumo" --export "$out" "$doc" >/dev/null
+    read -r t u s m <"$work/time"
     times+="$t"$'\n'
+    cpus+="$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }')"$'\n'
     peaks+="$m"$'\n'
   done
-  printf '%-34s %8.2f s %6d MB   (median of %d)\n' "$label" \
-    "$(printf '%s' "$times" | median)" "$(( $(printf '%s' "$peaks" | median) / 1024 ))" "$n"
+  printf '%-34s wall %7.2f s   cpu %7.2f s   peak %6d MB   (median of %d)\n' "$label" \
+    "$(printf '%s' "$times" | median)" "$(printf '%s' "$cpus" | median)" \
+    "$(( $(printf '%s' "$peaks" | median) / 1024 ))" "$n"
 }
 
 measure "10,000 objects: read + write" "$runs" "$work/out.vlmx" "$work/objects10000.vlmx"
