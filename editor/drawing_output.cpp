@@ -311,24 +311,35 @@ class TPngWriter {
 // (the rasteriser does not count the dashes of the part it clips away), so a strip ends, where it
 // can, on a row that no dashed object spans: first at most bandRows rows down, else the nearest
 // row above that, else the nearest below within maxRows. Only a dashed object taller than maxRows
-// is ever cut.
+// is ever cut. Within the last quarter of a strip, a row that no object at all spans is taken
+// first: the objects on either side are then drawn once, not twice.
 std::vector<int> StripEnds(const std::vector<TInkRows>& ink, int height, int bandRows, int maxRows) {
-  // spanned[y] > 0: some dashed object has ink both above row y and on it.
-  std::vector<int> spanned(size_t(height) + 1, 0);
+  // dashed[y] > 0: some dashed object has ink both above row y and on it; any[y]: any object.
+  std::vector<int> dashed(size_t(height) + 1, 0), any(size_t(height) + 1, 0);
   for (const TInkRows& r : ink) {
-    if (!r.Dashed) continue;
     const int from = std::max(r.First + 1, 1), to = std::min(r.Last, height - 1);
     if (from > to) continue;
-    ++spanned[size_t(from)];
-    --spanned[size_t(to) + 1];
+    ++any[size_t(from)];
+    --any[size_t(to) + 1];
+    if (!r.Dashed) continue;
+    ++dashed[size_t(from)];
+    --dashed[size_t(to) + 1];
   }
-  for (size_t y = 1; y < spanned.size(); ++y) spanned[y] += spanned[y - 1];
-  auto safe = [&](int y) { return y >= height || spanned[size_t(y)] == 0; };
+  for (size_t y = 1; y <= size_t(height); ++y) {
+    dashed[y] += dashed[y - 1];
+    any[y] += any[y - 1];
+  }
+  auto safe = [&](int y) { return y >= height || dashed[size_t(y)] == 0; };
+  auto clear = [&](int y) { return y >= height || any[size_t(y)] == 0; };
 
   std::vector<int> ends;
   for (int top = 0; top < height;) {
     int end = std::min(height, top + bandRows);
-    if (!safe(end)) {
+    int gap = end;
+    while (gap > top + bandRows * 3 / 4 && !clear(gap)) --gap;
+    if (gap > top && clear(gap)) {
+      end = gap;
+    } else if (!safe(end)) {
       int up = end - 1;
       while (up > top && !safe(up)) --up;
       int down = end + 1;
