@@ -6,6 +6,8 @@
 #
 # usage: bench/measure.sh [BUILD_DIR] [RUNS] [LARGE_RUNS]
 #   BUILD_DIR   holds the vellumo to measure (default: build)
+#   RUNS        runs of each 10,000-object case (default 3); LARGE_RUNS of the 100,000-object
+#               case (default 1; 0 leaves it out)
 #   GENERATOR   (environment) the document_bench that writes the documents
 #               (default: BUILD_DIR/bench/document_bench), so an older vellumo can be measured
 #               on the same documents
@@ -45,4 +47,6 @@ measure() {
 measure "10,000 objects: read + write" "$runs" "$work/out.vlmx" "$work/objects10000.vlmx"
 measure "10,000 objects: export to SVG" "$runs" "$work/out.svg" "$work/objects10000.vlmx"
 measure "10,000 objects: export to PNG" "$runs" "$work/out.png" "$work/objects10000.vlmx"
-measure "100,000 objects: read + write" "$large_runs" "$work/out.vlmx" "$work/objects100000.vlmx"
+if [ "$large_runs" -gt 0 ]; then
+  measure "100,000 objects: read + write" "$large_runs" "$work/out.vlmx" "$work/objects100000.vlmx"
+fi
