@@ -35,8 +35,8 @@ QList<TDrawObject*> BuildGluedGrid(QObject* owner, TControlHost* host, int count
   for (int i = 0; i < boxCount; ++i) {
     auto* box = new TRectangle(owner);
     box->SetParent(host);
-    box->SetBounds(20 + (i % shape.Columns) * shape.StepX, 20 + (i / shape.Columns) * shape.StepY, shape.BoxWidth,
-                   shape.BoxHeight);
+    box->SetBounds(20 + (i % shape.Columns) * shape.StepX, 20 + (i / shape.Columns) * shape.StepY,
+                   shape.BoxWidth, shape.BoxHeight);
     box->Strings()->SetList({QStringLiteral("Box %1").arg(i + 1)});
     boxes.push_back(box);
   }
@@ -147,7 +147,8 @@ QList<TDrawObject*> BuildGrid(QObject* owner, TControlHost* host, int rows, int 
       auto* box = new TRectangle(owner);
       box->SetParent(host);
       box->SetBounds(20 + c * 160, 20 + r * 120, 100, 60);
-      box->Strings()->SetList({QStringLiteral("Step %1").arg(r * cols + c), QStringLiteral("of the process")});
+      box->Strings()->SetList(
+          {QStringLiteral("Step %1").arg(r * cols + c), QStringLiteral("of the process")});
       boxes.push_back(box);
     }
   for (int r = 0; r < rows; ++r)
@@ -223,8 +224,12 @@ BENCHMARK_CAPTURE(BM_Export, Svg, "svg")->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_Export, Png, "png")->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstPaintAfterReading)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Minutes before the reader was made linear: one run is enough to see the slope.
-BENCHMARK(BM_ReadWriteDocument)->Name("BM_ReadWriteDocument_Large")->Arg(100000)->Iterations(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWriteDocument)
+    ->Name("BM_ReadWriteDocument_Large")
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -235,7 +240,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-documents") == 0) {
     const QDir dir(QString::fromLocal8Bit(argv[2]));
     for (int count : {10000, 100000})
-      if (!WriteGluedGrid(dir.filePath(DocumentName(count)), count, count > 10000 ? kSmallBoxes : kLabelledBoxes))
+      if (!WriteGluedGrid(dir.filePath(DocumentName(count)), count,
+                          count > 10000 ? kSmallBoxes : kLabelledBoxes))
         return 1;
     return 0;
   }

@@ -121,7 +121,9 @@ class TInkEngine : public QPaintEngine {
   }
   void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(r, 0); }
   void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { Add(r, 0); }
-  void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { Add(r, 0); }
+  void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    Add(r, 0);
+  }
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
     const QFontMetricsF fm(item.font());
     // A glyph may reach past the ascent and descent (accents, italics): a line's height more.
@@ -222,7 +224,8 @@ struct TPngSink {
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
   // The device keeps the reason of its failure; later writes are pointless.
-  if (!sink->WriteFailed && sink->Out->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+  if (!sink->WriteFailed &&
+      sink->Out->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
     sink->WriteFailed = true;
 }
 
@@ -239,8 +242,8 @@ void PngWarning(png_structp, png_const_charp) {}
 bool PngStart(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, png_get_error_ptr(png), PngWrite, PngFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   const png_uint_32 dotsPerMeter = static_cast<png_uint_32>(std::lround(TFont::PixelsPerInch / 0.0254));
   png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
   // Diagrams are large flat areas: the fastest level with the "up" filter (identical rows become
@@ -289,7 +292,8 @@ class TPngWriter {
   bool Rows(const QImage& strip, int count) {
     fRowPointers.resize(size_t(count));
     for (int y = 0; y < count; ++y) fRowPointers[size_t(y)] = const_cast<png_bytep>(strip.constScanLine(y));
-    return (PngRows(fPng, fRowPointers.data(), png_uint_32(count)) || Failed(fSink.Error)) && !fSink.WriteFailed;
+    return (PngRows(fPng, fRowPointers.data(), png_uint_32(count)) || Failed(fSink.Error)) &&
+           !fSink.WriteFailed;
   }
   bool Finish() { return (PngFinish(fPng, fInfo) || Failed(fSink.Error)) && !fSink.WriteFailed; }
   const QString& Reason() const { return fReason; }
@@ -367,8 +371,9 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   if (!bounds.IsDrawable()) return SetReason(reason, QStringLiteral("the drawing is empty"));
   const int width = bounds.Width(), height = bounds.Height();
   if (qint64(width) * height > kMaxDrawingPixels)
-    return SetReason(reason,
-                     QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
+    return SetReason(
+        reason,
+        QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
   // Strips of about 16 MB, up to 64 MB where a dashed object would otherwise be cut: large
   // enough that few objects are drawn twice, small enough that the picture's size no longer
   // decides the memory used.
@@ -409,8 +414,8 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
       strip = QImage(width, rows, QImage::Format_RGB32);
       if (strip.isNull()) {
         waitForEncoder();
-        return SetReason(reason,
-                         QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(rows));
+        return SetReason(
+            reason, QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(rows));
       }
     }
     strip.fill(fill);

@@ -2,8 +2,8 @@
 // at an offset, and the writers for PNG, SVG and PDF. The headless export, "Copy as Bitmap", the
 // vector copy and print preview all go through here.
 #pragma once
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <climits>

@@ -91,11 +91,11 @@ void ExportVlmx(const TNativeFile& out, const QList<TDrawObject*>& objects) {
     throw TExportError(QStringLiteral("Cannot write \"%1\": %2").arg(Native(out.DisplayName()), error));
   QFile text(staged);
   if (!text.open(QIODevice::ReadOnly))
-    throw TExportError(QStringLiteral("Cannot write \"%1\": %2").arg(Native(out.DisplayName()), text.errorString()));
+    throw TExportError(
+        QStringLiteral("Cannot write \"%1\": %2").arg(Native(out.DisplayName()), text.errorString()));
   const QByteArray bytes = text.readAll();
-  WriteOutput(out.NativeName(), out.DisplayName(), [&](QIODevice& device, QString*) {
-    return device.write(bytes) == bytes.size();
-  });
+  WriteOutput(out.NativeName(), out.DisplayName(),
+              [&](QIODevice& device, QString*) { return device.write(bytes) == bytes.size(); });
 }
 
 int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
@@ -104,8 +104,9 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
   const QString type = QFileInfo(out.DisplayName()).suffix().toLower();
   if (type != QLatin1String("png") && type != QLatin1String("svg") && type != QLatin1String("pdf") &&
       type != QLatin1String("vlmx"))
-    throw TExportError(QStringLiteral("Cannot export to \"%1\": the name must end in .png, .svg, .pdf or .vlmx")
-                           .arg(Native(out.DisplayName())));
+    throw TExportError(
+        QStringLiteral("Cannot export to \"%1\": the name must end in .png, .svg, .pdf or .vlmx")
+            .arg(Native(out.DisplayName())));
 
   RegisterBundledFonts();
   RegisterGlyphonClasses();
@@ -115,11 +116,12 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
   if (!doc.Open(&error))
     throw TExportError(
         QStringLiteral("Cannot open the document \"%1\": %2.").arg(Native(doc.DisplayName()), error));
-  if (!LoadDocumentFile(doc.Path(), &owner, &surface, nullptr, &error)) throw TExportError(doc.Explain(error));
+  if (!LoadDocumentFile(doc.Path(), &owner, &surface, nullptr, &error))
+    throw TExportError(doc.Explain(error));
   const QList<TDrawObject*> objects = DrawObjectsOf(&surface);
   if (objects.isEmpty())
-    throw TExportError(
-        QStringLiteral("The document \"%1\" holds no diagram object to export").arg(Native(doc.DisplayName())));
+    throw TExportError(QStringLiteral("The document \"%1\" holds no diagram object to export")
+                           .arg(Native(doc.DisplayName())));
 
   // Lines attached to solids far apart could need a bitmap of many gigabytes once fitted.
   for (const TDrawObject* o : objects)

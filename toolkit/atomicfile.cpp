@@ -169,10 +169,12 @@ bool WriteNativeFileAtomically(const QByteArray& nativePath, const std::function
   return true;
 }
 
-bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write, QString* reason) {
+bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write,
+                         QString* reason) {
   return WriteNativeFileAtomically(QFile::encodeName(path), write, reason);
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-  return WriteFileAtomically(path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
+  return WriteFileAtomically(
+      path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
 }

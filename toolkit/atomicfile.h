@@ -13,7 +13,8 @@
 // puts the reason in *reason (the system's own words where it gave one, e.g. "No space left on
 // device"; reason may be null). An existing file keeps its permissions; a symbolic link at path
 // is followed, so the file it points to is replaced and the link stays.
-bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write, QString* reason);
+bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write,
+                         QString* reason);
 
 // The same for bytes already in memory.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason);

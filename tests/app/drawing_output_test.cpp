@@ -8,14 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "Glyphon2.h"
 #include "atomicfile.h"
@@ -197,7 +196,8 @@ TEST_F(DrawingOutputTest, AnOutputCutShortByAFileSizeLimitLeavesTheOldFile) {
 TEST_F(DrawingOutputTest, AtomicWriterKeepsLinksAndPermissionsAndReportsFailures) {
   const QString target = Path("target.txt");
   WriteFile(target, "old");
-  ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+  ASSERT_TRUE(QFile::setPermissions(
+      target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
   ASSERT_TRUE(QFile::link(target, Path("link.txt")));
   QString reason;
 
@@ -215,7 +215,8 @@ TEST_F(DrawingOutputTest, AtomicWriterKeepsLinksAndPermissionsAndReportsFailures
     std::function<bool(QIODevice&)> write;
     QString expected;
   } failures[] = {
-      {"the content fails", target, [](QIODevice& out) {
+      {"the content fails", target,
+       [](QIODevice& out) {
          out.write("partial");
          return false;
        },
@@ -232,7 +233,8 @@ TEST_F(DrawingOutputTest, AtomicWriterKeepsLinksAndPermissionsAndReportsFailures
     EXPECT_TRUE(reason.contains(f.expected)) << reason.toStdString();
     EXPECT_EQ(FileBytes(target), QByteArray("new"));
   }
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2) << "no temporaries";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+      << "no temporaries";
 }
 
 }  // namespace
