@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -436,16 +438,51 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   return png.Finish() || SetReason(reason, png.Reason());
 }
 
+namespace {
+
+void SetUpSvg(QSvgGenerator* svg, QIODevice* out, const TDrawingBounds& bounds, const QString& title) {
+  svg->setOutputDevice(out);
+  svg->setSize(QSize(bounds.Width(), bounds.Height()));
+  svg->setViewBox(QRect(0, 0, bounds.Width(), bounds.Height()));
+  svg->setResolution(TFont::PixelsPerInch);
+  svg->setTitle(title);
+}
+
+}  // namespace
+
 void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     const QString& title) {
-  QSvgGenerator svg;
-  svg.setOutputDevice(&out);
-  svg.setSize(QSize(bounds.Width(), bounds.Height()));
-  svg.setViewBox(QRect(0, 0, bounds.Width(), bounds.Height()));
-  svg.setResolution(TFont::PixelsPerInch);
-  svg.setTitle(title);
-  TCanvas canvas(&svg);
-  DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+                     const QString& title, int chunkObjects) {
+  if (chunkObjects <= 0) chunkObjects = 1000;
+  if (objects.size() <= chunkObjects) {
+    QSvgGenerator svg;
+    SetUpSvg(&svg, &out, bounds, title);
+    TCanvas canvas(&svg);
+    DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+    return;
+  }
+  // The SVG generator holds the whole document in memory until it ends. Each chunk of objects is
+  // therefore made as a document of its own, and its content (everything after the header's empty
+  // definitions, up to the closing tag: one group holding its objects) is copied out. The
+  // canvas's pens and brushes are plain colours, which never add definitions.
+  static const QByteArray kHeaderEnd = "</defs>\n", kClose = "</svg>";
+  for (qsizetype first = 0; first < objects.size(); first += chunkObjects) {
+    QBuffer chunk;
+    chunk.open(QIODevice::WriteOnly);
+    {
+      QSvgGenerator svg;
+      SetUpSvg(&svg, &chunk, bounds, title);
+      TCanvas canvas(&svg);
+      DrawObjects(&canvas, objects.mid(first, chunkObjects), bounds.MinLeft, bounds.MinTop);
+    }
+    const QByteArray& text = chunk.data();
+    const qsizetype bodyStart = text.indexOf(kHeaderEnd) + kHeaderEnd.size();
+    const qsizetype bodyEnd = text.lastIndexOf(kClose);
+    if (bodyStart < kHeaderEnd.size() || bodyEnd < bodyStart)
+      throw std::runtime_error("the SVG generator wrote an unexpected document");
+    if (first == 0) out.write(text.constData(), bodyStart);
+    out.write(text.constData() + bodyStart, bodyEnd - bodyStart);
+  }
+  out.write(kClose + "\n");
 }
 
 void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,

@@ -11,8 +11,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cerrno>
 #include <cstring>
 
@@ -125,6 +128,44 @@ TEST_F(DrawingOutputTest, PngInStripsHasThePixelsOfThePictureDrawnAtOnce) {
     ASSERT_EQ(RunHeadlessExport(Path("out.png"), doc), 0);
     const QImage exported(Path("out.png"));
     EXPECT_TRUE(SamePixels(exported, whole)) << FirstDifference(exported, whole);
+  }
+}
+
+// The SVG rendered back into a picture of the drawing's size.
+QImage RenderSvg(const QByteArray& svg, QSize size) {
+  QSvgRenderer renderer(svg);
+  QImage img(size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  if (!renderer.isValid()) return QImage();
+  QPainter p(&img);
+  renderer.render(&p);
+  return img;
+}
+
+TEST_F(DrawingOutputTest, SvgInChunksShowsTheSameAsOneDocument) {
+  LoadedDrawing drawing(SourcePath("tests/fixtures/catalogue.vlmx"));
+  ASSERT_GT(drawing.objects.size(), 5);
+  const QSize size(drawing.bounds.Width(), drawing.bounds.Height());
+  auto svgOf = [&](int chunk) {
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    WriteDrawingSvg(svg, drawing.objects, drawing.bounds, QStringLiteral("catalogue"), chunk);
+    return svg.data();
+  };
+  const QByteArray whole = svgOf(1000);
+  const QImage expected = RenderSvg(whole, size);
+  ASSERT_FALSE(expected.isNull());
+  for (int chunk : {1, 5}) {
+    SCOPED_TRACE(chunk);
+    const QByteArray chunked = svgOf(chunk);
+    QXmlStreamReader xml(chunked);
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(chunked.count("<svg "), 1);
+    EXPECT_EQ(chunked.count("<title>catalogue</title>"), 1);
+    EXPECT_TRUE(chunked.trimmed().endsWith("</svg>"));
+    const QImage shown = RenderSvg(chunked, size);
+    EXPECT_EQ(shown, expected) << FirstDifference(shown, expected);
   }
 }
 
