@@ -21,10 +21,12 @@ namespace {
 
 enum class TCommand { RunEditor, ShowHelp, ShowVersion, Export, Error };
 
+// File names stay in the system's bytes as argv gives them: a name that is not valid UTF-8
+// would not survive a QString.
 struct TCommandLine {
   TCommand Command = TCommand::RunEditor;
-  QString Document;      // the document to open, or to export
-  QString ExportTarget;  // --export: the picture to write
+  QByteArray Document;      // the document to open, or to export
+  QByteArray ExportTarget;  // --export: the picture to write
   QString Error;
 };
 
@@ -36,11 +38,11 @@ void PrintLine(FILE* stream, const QString& text) {
 TCommandLine ParseCommandLine(int argc, char** argv) {
   TCommandLine cl;
   bool optionsEnded = false;
-  QStringList plain;
+  QList<QByteArray> plain;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QFile::decodeName(argv[i]);
     if (optionsEnded || !arg.startsWith(u'-') || arg == QStringLiteral("-")) {
-      plain << arg;
+      plain << QByteArray(argv[i]);
     } else if (arg == QStringLiteral("--")) {
       optionsEnded = true;
     } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
@@ -56,8 +58,8 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
         return cl;
       }
       cl.Command = TCommand::Export;
-      cl.ExportTarget = QFile::decodeName(argv[++i]);
-      cl.Document = QFile::decodeName(argv[++i]);
+      cl.ExportTarget = argv[++i];
+      cl.Document = argv[++i];
     } else {
       cl.Command = TCommand::Error;
       cl.Error = QStringLiteral("unknown option: %1").arg(arg);
@@ -66,7 +68,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (plain.size() > (cl.Command == TCommand::Export ? 0 : 1)) {
     cl.Command = TCommand::Error;
-    cl.Error = QStringLiteral("too many arguments: %1").arg(plain.join(u' '));
+    cl.Error = QStringLiteral("too many arguments: %1").arg(QFile::decodeName(plain.join(' ')));
   } else if (!plain.isEmpty()) {
     cl.Document = plain.first();
   }
@@ -139,16 +141,24 @@ int ShowVersion(int argc, char** argv) {
   return EXIT_SUCCESS;
 }
 
-int RunEditor(int argc, char** argv, const QString& document) {
+int RunEditor(int argc, char** argv, const QByteArray& nativeDocument) {
   // Held for the process's life; it does not keep other instances from starting.
   TNamedMutex mutex(QStringLiteral("QUORVANE_Vellumo"));
   TApplication app(argc, argv);
   QApplication::setApplicationName(ApplicationTitle);
   RegisterBundledFonts();
   RegisterGlyphonClasses();
+  // The editor opens the document by a Qt path; one that is not valid UTF-8 is reached through
+  // a descriptor opened here by its bytes, kept for the life of the process.
+  TNativeFile document(nativeDocument);
+  QString documentPath = document.Path();
+  if (!nativeDocument.isEmpty() && document.Open(nullptr)) {
+    document.KeepOpen();
+    documentPath = document.Path();
+  }
   std::unique_ptr<TAppForm> form;
   try {
-    form = std::make_unique<TAppForm>(document);
+    form = std::make_unique<TAppForm>(documentPath);
   } catch (const std::exception& ex) {
     // Start-up stops here, as when the program file has no version block.
     TApplication::ShowException(QString::fromLocal8Bit(ex.what()));
@@ -174,7 +184,7 @@ int main(int argc, char** argv) {
       return 2;
     case TCommand::Export:
       EnsureRuntimeDir();
-      return RunHeadlessExport(cl.ExportTarget, cl.Document);
+      return RunHeadlessExportNative(cl.ExportTarget, cl.Document);
     case TCommand::RunEditor:
       break;
   }

@@ -1,14 +1,142 @@
-// How long large diagrams take to write, read and paint: a grid of text boxes joined by
-// connectors, as a big flowchart would have.
+// How long large diagrams take to write, read, export and paint.
+//
+// The scale cases use the documents of bench/measure.sh: half of the objects are labelled
+// 100 x 50 boxes on a grid of 71 columns, the other half straight lines glued to neighbouring
+// boxes (to the right, then downwards). `document_bench --write-documents DIR` writes them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
 
 #include "Glyphon2.h"
 #include "fonts.h"
+#include "headless_export.h"
 
 namespace {
+
+// ---- The scale documents ----
+
+struct TGridShape {
+  int Columns, BoxWidth, BoxHeight, StepX, StepY;
+};
+constexpr TGridShape kLabelledBoxes{71, 100, 50, 160, 100};
+constexpr TGridShape kSmallBoxes{224, 40, 20, 64, 40};
+
+// count objects: count / 2 boxes in rows of shape.Columns, and lines joining each box to its right
+// neighbour, then boxes to the one below, until the other half is made.
+QList<TDrawObject*> BuildGluedGrid(QObject* owner, TControlHost* host, int count, const TGridShape& shape) {
+  const int boxCount = count / 2;
+  std::vector<TRectangle*> boxes;
+  boxes.reserve(size_t(boxCount));
+  for (int i = 0; i < boxCount; ++i) {
+    auto* box = new TRectangle(owner);
+    box->SetParent(host);
+    box->SetBounds(20 + (i % shape.Columns) * shape.StepX, 20 + (i / shape.Columns) * shape.StepY,
+                   shape.BoxWidth, shape.BoxHeight);
+    box->Strings()->SetList({QStringLiteral("Box %1").arg(i + 1)});
+    boxes.push_back(box);
+  }
+  int lines = 0;
+  auto glue = [&](int from, int to) {
+    auto* line = new TLine(owner);
+    line->SetParent(host);
+    line->SetArrow2(true);
+    line->SetConnection1(boxes[size_t(from)]);
+    line->SetConnection2(boxes[size_t(to)]);
+    ++lines;
+  };
+  for (int i = 0; i + 1 < boxCount && lines < count - boxCount; ++i)
+    if ((i + 1) % shape.Columns != 0) glue(i, i + 1);
+  for (int i = 0; i + shape.Columns < boxCount && lines < count - boxCount; ++i) glue(i, i + shape.Columns);
+  return DrawObjectsOf(host);
+}
+
+bool WriteGluedGrid(const QString& path, int count, const TGridShape& shape) {
+  QObject owner;
+  TControlHost host;
+  QString error;
+  if (SaveDocumentFile(path, BuildGluedGrid(&owner, &host, count, shape), &error)) return true;
+  std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+  return false;
+}
+
+QString DocumentName(int count) { return QStringLiteral("objects%1.vlmx").arg(count); }
+
+// The documents, written once per run into a private folder.
+class TScaleDocuments {
+ public:
+  static TScaleDocuments& Get() {
+    static TScaleDocuments docs;
+    return docs;
+  }
+  QString Path(int count) {
+    const QString path = fDir.filePath(DocumentName(count));
+    if (!QFile::exists(path)) WriteGluedGrid(path, count, count > 10000 ? kSmallBoxes : kLabelledBoxes);
+    return path;
+  }
+  QString Scratch(const QString& name) const { return fDir.filePath(name); }
+
+ private:
+  QTemporaryDir fDir;
+};
+
+void BM_ReadWriteDocument(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const QString doc = TScaleDocuments::Get().Path(count);
+  const QString copy = TScaleDocuments::Get().Scratch(QStringLiteral("copy.vlmx"));
+  for (auto _ : state) {
+    QObject owner;
+    TControlHost host;
+    QString error;
+    if (!LoadDocumentFile(doc, &owner, &host, nullptr, &error) ||
+        !SaveDocumentFile(copy, DrawObjectsOf(&host), &error)) {
+      state.SkipWithError(error.toLocal8Bit().constData());
+      break;
+    }
+  }
+  state.counters["objects"] = count;
+}
+
+// The whole headless export, reading included, as `vellumo --export OUT DOC` runs it.
+void BM_Export(benchmark::State& state, const char* extension) {
+  const QString doc = TScaleDocuments::Get().Path(static_cast<int>(state.range(0)));
+  const QString out = TScaleDocuments::Get().Scratch(QStringLiteral("out.") + QLatin1String(extension));
+  for (auto _ : state)
+    if (RunHeadlessExport(out, doc) != 0) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+}
+
+// From a freshly read document to its first 1920 x 1080 view on the screen.
+void BM_FirstPaintAfterReading(benchmark::State& state) {
+  const QString doc = TScaleDocuments::Get().Path(static_cast<int>(state.range(0)));
+  QImage view(1920, 1080, QImage::Format_RGB32);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto owner = std::make_unique<QObject>();
+    auto host = std::make_unique<TControlHost>();
+    QString error;
+    if (!LoadDocumentFile(doc, owner.get(), host.get(), nullptr, &error)) {
+      state.SkipWithError(error.toLocal8Bit().constData());
+      break;
+    }
+    state.ResumeTiming();
+    QPainter p(&view);
+    host->PaintControls(&p, view.rect());
+    p.end();
+    state.PauseTiming();
+    host.reset();
+    owner.reset();
+    state.ResumeTiming();
+  }
+}
+
+// ---- Small grids of text boxes joined by connectors, as a big flowchart would have ----
 
 // Builds rows x cols rectangles, each joined to its right neighbour by a line and to the one
 // below by a Z line.
@@ -19,7 +147,8 @@ QList<TDrawObject*> BuildGrid(QObject* owner, TControlHost* host, int rows, int 
       auto* box = new TRectangle(owner);
       box->SetParent(host);
       box->SetBounds(20 + c * 160, 20 + r * 120, 100, 60);
-      box->Strings()->SetList({QStringLiteral("Step %1").arg(r * cols + c), QStringLiteral("of the process")});
+      box->Strings()->SetList(
+          {QStringLiteral("Step %1").arg(r * cols + c), QStringLiteral("of the process")});
       boxes.push_back(box);
     }
   for (int r = 0; r < rows; ++r)
@@ -90,11 +219,32 @@ BENCHMARK(BM_WriteDocument)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDocument)->Arg(5)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintSurface)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_ReadWriteDocument)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, Svg, "svg")->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, Png, "png")->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPaintAfterReading)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Minutes before the reader was made linear: one run is enough to see the slope.
+BENCHMARK(BM_ReadWriteDocument)
+    ->Name("BM_ReadWriteDocument_Large")
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   RegisterBundledFonts();
   RegisterGlyphonClasses();
+  // `--write-documents DIR`: only write the scale documents (for bench/measure.sh) and stop.
+  if (argc == 3 && std::strcmp(argv[1], "--write-documents") == 0) {
+    const QDir dir(QString::fromLocal8Bit(argv[2]));
+    for (int count : {10000, 100000})
+      if (!WriteGluedGrid(dir.filePath(DocumentName(count)), count,
+                          count > 10000 ? kSmallBoxes : kLabelledBoxes))
+        return 1;
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -517,6 +517,8 @@ void TAppForm::ConnectCommands() {
   ConnectArrangeCommands();
   ConnectClipboardCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+  ConnectSelection();
+  ConnectShapeCommands();
 }
 
 void TAppForm::FormCreate() {
@@ -543,6 +545,7 @@ void TAppForm::FormCreate() {
 }
 
 void TAppForm::FormDestroy() {
+  qApp->removeEventFilter(this);  // the key preview ends with the window
   DragList.clear();
   delete fCustomColors;
   fCustomColors = nullptr;
@@ -571,6 +574,7 @@ void TAppForm::changeEvent(QEvent* e) {
 }
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* e) {
+  if (SelectionEventFilter(watched, e)) return true;
   if (e->type() == QEvent::Resize && ScrollBox1View && watched == ScrollBox1View->viewport()) FitGridLayer();
   return QMainWindow::eventFilter(watched, e);
 }

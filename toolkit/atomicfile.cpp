@@ -1,42 +1,97 @@
 #include "atomicfile.h"
 
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
 
-// Passes writes through to the temporary and remembers the first failure with the system's
-// reason: writers such as the SVG and PDF generators ignore the results of their writes, and
-// QSaveFile alone turns a short write into "Unknown error".
-class CheckedDevice : public QIODevice {
+QString SystemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// A symbolic link at path is followed to the file it names, so that replacing the file keeps
+// the link (as editors do). A loop of links ends the search where it stands.
+QByteArray ResolveLinks(QByteArray path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return path;
+    QByteArray next(target, n);
+    if (!next.startsWith('/')) next.prepend(path.left(path.lastIndexOf('/') + 1));
+    path = next;
+  }
+  return path;
+}
+
+// Writes go straight to the temporary's descriptor through a buffer of our own, and the first
+// failure is kept with the system's reason: writers such as the SVG and PDF generators ignore
+// the results of their writes, so the failure has to be remembered here and reported after.
+class TCheckedFileDevice : public QIODevice {
  public:
-  explicit CheckedDevice(QSaveFile* file) : fFile(file) { open(QIODevice::WriteOnly); }
+  explicit TCheckedFileDevice(int fd) : fFd(fd) {
+    fBuffer.reserve(kBufferSize);
+    open(QIODevice::WriteOnly);
+  }
+  bool isSequential() const override { return true; }
   bool Failed() const { return fFailed; }
-  QString Reason() const { return fReason; }
+  const QString& Reason() const { return fReason; }
   void Fail(const QString& reason) {
     if (fFailed) return;
     fFailed = true;
     fReason = reason;
   }
-  // Records errno when it explains a failure, else Qt's own description.
-  void FailFromSystem(int err) { Fail(err ? QString::fromLocal8Bit(std::strerror(err)) : fFile->errorString()); }
+
+  // Empties the buffer into the file; false once anything failed.
+  bool Drain() {
+    if (!fFailed && !fBuffer.isEmpty()) WriteAll(fBuffer.constData(), fBuffer.size());
+    fBuffer.clear();
+    return !fFailed;
+  }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 len) override {
     if (fFailed) return -1;
-    errno = 0;
-    const qint64 written = fFile->write(data, len);
-    if (written != len) {
-      FailFromSystem(errno);
-      return -1;
+    if (fBuffer.size() + len > kBufferSize) {
+      if (!Drain()) return -1;
+      if (len >= kBufferSize) return WriteAll(data, len) ? len : -1;
     }
-    return written;
+    fBuffer.append(data, len);
+    return len;
   }
 
  private:
-  QSaveFile* fFile;
+  static constexpr qsizetype kBufferSize = 256 * 1024;
+
+  // A short write is followed by another for the rest: the second one reports why the first
+  // stopped (EFBIG past a size limit, ENOSPC on a full disk).
+  bool WriteAll(const char* data, qint64 len) {
+    while (len > 0) {
+      const ssize_t n = ::write(fFd, data, static_cast<size_t>(len));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail(SystemReason(errno));
+        return false;
+      }
+      if (n == 0) {
+        Fail(SystemReason(EIO));
+        return false;
+      }
+      data += n;
+      len -= n;
+    }
+    return true;
+  }
+
+  int fFd;
+  QByteArray fBuffer;
   bool fFailed = false;
   QString fReason;
 };
@@ -46,35 +101,80 @@ bool Fail(QString* reason, const QString& why) {
   return false;
 }
 
+// Creates a new file beside target that only this call uses; -1 with errno set on failure.
+int CreateTemporary(const QByteArray& target, QByteArray* tempPath) {
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = target.left(slash + 1);
+  // Keep the temporary's name within the system's limit for one name.
+  const QByteArray base = target.mid(slash + 1).left(200);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *tempPath = folder + '.' + base + '.' +
+                QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
+    // 0666 less the user's umask, as for any new file; an existing file's mode is copied later.
+    const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write, QString* reason) {
-  QSaveFile file(path);
-  // Never fall back to overwriting the target in place: that is exactly what could leave a
-  // half-written file behind.
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return Fail(reason, file.errorString());
-  CheckedDevice out(&file);
-  const bool wrote = write(out);
-  if (!out.Failed()) {
-    // Flush here rather than leave it to commit(): Qt 6.4's commit() loses the error of its own
-    // final flush and would rename a short temporary over the old file.
-    errno = 0;
-    if (!file.flush()) out.FailFromSystem(errno);
+bool WriteNativeFileAtomically(const QByteArray& nativePath, const std::function<bool(QIODevice& out)>& write,
+                               QString* reason) {
+  if (nativePath.isEmpty()) return Fail(reason, SystemReason(ENOENT));
+  const QByteArray target = ResolveLinks(nativePath);
+  struct stat old {};
+  const bool replacing = ::stat(target.constData(), &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) return Fail(reason, SystemReason(EISDIR));
+
+  QByteArray tempPath;
+  const int fd = CreateTemporary(target, &tempPath);
+  if (fd < 0) return Fail(reason, SystemReason(errno));
+  if (replacing && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+
+  QString why;
+  {
+    TCheckedFileDevice out(fd);
+    bool wrote = false;
+    try {
+      wrote = write(out);
+    } catch (...) {
+      out.close();
+      ::close(fd);
+      ::unlink(tempPath.constData());
+      throw;
+    }
+    out.Drain();
+    if (!out.Failed() && !wrote) out.Fail(QStringLiteral("the content could not be produced"));
+    // Delayed write errors (a full disk, a quota) show up only here: the data must be on the
+    // disk before the rename makes it the file.
+    if (!out.Failed() && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) out.Fail(SystemReason(errno));
+    if (out.Failed()) why = out.Reason();
+    out.close();
   }
-  if (!out.Failed() && !wrote) out.Fail(QStringLiteral("the content could not be produced"));
-  if (out.Failed()) {
-    file.cancelWriting();
-    return Fail(reason, out.Reason());
+  if (::close(fd) != 0 && errno != EINTR && why.isEmpty()) why = SystemReason(errno);
+  if (why.isEmpty() && ::rename(tempPath.constData(), target.constData()) != 0) why = SystemReason(errno);
+  if (!why.isEmpty()) {
+    ::unlink(tempPath.constData());
+    return Fail(reason, why);
   }
-  errno = 0;
-  if (!file.commit()) {
-    const int err = errno;
-    return Fail(reason, err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString());
+  // Make the rename itself durable; a folder that cannot be synced changes nothing above.
+  const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+  const int dirFd = ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
   }
   return true;
 }
 
+bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write,
+                         QString* reason) {
+  return WriteNativeFileAtomically(QFile::encodeName(path), write, reason);
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-  return WriteFileAtomically(path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
+  return WriteFileAtomically(
+      path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
 }

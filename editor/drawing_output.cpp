@@ -1,0 +1,501 @@
+#include "drawing_output.h"
+
+#include <png.h>
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <QSysInfo>
+#include <QTextItem>
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "drawobject.h"
+#include "graphics.h"
+
+TDrawingBounds DrawingBounds(const QList<TDrawObject*>& objects) {
+  TDrawingBounds b;
+  for (const TDrawObject* o : objects) {
+    b.MinLeft = std::min(b.MinLeft, o->Left());
+    b.MinTop = std::min(b.MinTop, o->Top());
+    b.MaxRight = std::max(b.MaxRight, o->Left() + o->Width());
+    b.MaxBottom = std::max(b.MaxBottom, o->Top() + o->Height());
+  }
+  return b;
+}
+
+namespace {
+
+void DrawOne(TCanvas* canvas, TDrawObject* o, int originX, int originY) {
+  // Each object starts from a solid brush, as it does on its own bitmap, whatever the object
+  // drawn before it left behind.
+  canvas->Brush()->SetStyle(bsSolid);
+  o->Draw(canvas, o->Left() - originX, o->Top() - originY);
+}
+
+}  // namespace
+
+void DrawObjects(TCanvas* canvas, const QList<TDrawObject*>& objects, int originX, int originY) {
+  canvas->Painter();  // a page even when no object paints anything
+  for (TDrawObject* o : objects) DrawOne(canvas, o, originX, originY);
+  canvas->Release();
+}
+
+QImage DrawingImage(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds, TColor background) {
+  if (!bounds.IsDrawable() || qint64(bounds.Width()) * bounds.Height() > kMaxDrawingPixels) return QImage();
+  QImage image(bounds.Width(), bounds.Height(), QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(ToQColor(ColorToRGB(background)));
+  TCanvas canvas(&image);
+  DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+  return image;
+}
+
+// ---- Where each object puts ink ----
+//
+// Objects draw straight onto the target without clipping to their bounds (a text too long for
+// its box runs out of it), so a strip of the picture must be drawn with every object whose ink
+// reaches into it, not only those whose bounds do. A paint engine that only collects the extent
+// of what is drawn tells us, once, the rows each object touches.
+
+namespace {
+
+class TInkEngine : public QPaintEngine {
+ public:
+  TInkEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+  void Reset() {
+    fTop = INFINITY;
+    fBottom = -INFINITY;
+    fDashed = false;
+  }
+  // Whether a dashed or dotted pen drew anything since the reset.
+  bool Dashed() const { return fDashed; }
+  bool Inked() const { return fTop <= fBottom; }
+  double Top() const { return fTop; }
+  double Bottom() const { return fBottom; }
+
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return QPaintEngine::User; }
+  void updateState(const QPaintEngineState& s) override {
+    if (s.state() & QPaintEngine::DirtyTransform) fTransform = s.transform();
+    if (s.state() & QPaintEngine::DirtyPen) {
+      fPenReach = s.pen().style() == Qt::NoPen ? 0.0 : std::max<qreal>(1.0, s.pen().widthF());
+      fPenDashed = s.pen().style() != Qt::NoPen && s.pen().style() != Qt::SolidLine;
+    }
+  }
+
+  void drawPath(const QPainterPath& path) override { Add(path.controlPointRect(), fPenReach); }
+  void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(points[i], points[i]), fPenReach);
+  }
+  void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(QPointF(points[i]), QPointF(points[i])), fPenReach);
+  }
+  void drawLines(const QLineF* lines, int count) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(lines[i].p1(), lines[i].p2()), fPenReach);
+  }
+  void drawLines(const QLine* lines, int count) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(QPointF(lines[i].p1()), QPointF(lines[i].p2())), fPenReach);
+  }
+  void drawRects(const QRectF* rects, int count) override {
+    for (int i = 0; i < count; ++i) Add(rects[i], fPenReach);
+  }
+  void drawRects(const QRect* rects, int count) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(rects[i]), fPenReach);
+  }
+  void drawEllipse(const QRectF& r) override { Add(r, fPenReach); }
+  void drawEllipse(const QRect& r) override { Add(QRectF(r), fPenReach); }
+  void drawPoints(const QPointF* points, int count) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(points[i], points[i]), fPenReach);
+  }
+  void drawPoints(const QPoint* points, int count) override {
+    for (int i = 0; i < count; ++i) Add(QRectF(QPointF(points[i]), QPointF(points[i])), fPenReach);
+  }
+  void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(r, 0); }
+  void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { Add(r, 0); }
+  void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    Add(r, 0);
+  }
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    const QFontMetricsF fm(item.font());
+    // A glyph may reach past the ascent and descent (accents, italics): a line's height more.
+    Add(QRectF(p.x(), p.y() - fm.ascent(), item.width(), fm.ascent() + fm.descent()), fm.height());
+  }
+
+ private:
+  void Add(const QRectF& r, qreal reach) {
+    fDashed = fDashed || (fPenDashed && reach > 0);
+    const QRectF shown = fTransform.mapRect(r.normalized().adjusted(-reach, -reach, reach, reach));
+    fTop = std::min(fTop, shown.top());
+    fBottom = std::max(fBottom, shown.bottom());
+  }
+
+  QTransform fTransform;
+  qreal fPenReach = 1;
+  bool fPenDashed = false, fDashed = false;
+  double fTop = INFINITY, fBottom = -INFINITY;
+};
+
+// A canvas of unlimited size that measures like a picture of the screen's resolution.
+class TInkDevice : public QPaintDevice {
+ public:
+  TInkEngine* Engine() { return &fEngine; }
+  QPaintEngine* paintEngine() const override { return &fEngine; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth:
+      case PdmHeight:
+        return 1 << 24;
+      case PdmWidthMM:
+      case PdmHeightMM:
+        return static_cast<int>((qint64(1) << 24) * 254 / (TFont::PixelsPerInch * 10));
+      case PdmNumColors:
+        return INT_MAX;
+      case PdmDepth:
+        return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return fReference.logicalDpiX();
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+ private:
+  mutable TInkEngine fEngine;
+  QImage fReference{1, 1, QImage::Format_RGB32};
+};
+
+// The rows, counted from the drawing's top, over which each object may put ink, widened by a
+// few pixels for the rasteriser's rounding; an object that draws nothing gets an empty range.
+struct TInkRows {
+  int First = 0, Last = -1;
+  bool Dashed = false;
+};
+
+std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds) {
+  constexpr int kSlack = 4;
+  std::vector<TInkRows> rows;
+  rows.reserve(objects.size());
+  TInkDevice device;
+  TCanvas canvas(&device);
+  canvas.Painter();
+  for (TDrawObject* o : objects) {
+    device.Engine()->Reset();
+    DrawOne(&canvas, o, bounds.MinLeft, bounds.MinTop);
+    TInkRows r;
+    if (device.Engine()->Inked()) {
+      r.First = static_cast<int>(std::clamp(std::floor(device.Engine()->Top()) - kSlack, -1e9, 1e9));
+      r.Last = static_cast<int>(std::clamp(std::ceil(device.Engine()->Bottom()) + kSlack, -1e9, 1e9));
+      r.Dashed = device.Engine()->Dashed();
+    }
+    rows.push_back(r);
+  }
+  canvas.Release();
+  return rows;
+}
+
+// ---- PNG through libpng ----
+//
+// libpng reports its own failures by longjmp: every call into it stands alone in a function that
+// holds no object with a destructor, so the jump never skips one.
+
+struct TPngSink {
+  QIODevice* Out = nullptr;
+  bool WriteFailed = false;
+  QString Error;
+};
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
+  // The device keeps the reason of its failure; later writes are pointless.
+  if (!sink->WriteFailed &&
+      sink->Out->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+    sink->WriteFailed = true;
+}
+
+void PngFlush(png_structp) {}
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
+  sink->Error = QString::fromLatin1(message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool PngStart(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, png_get_error_ptr(png), PngWrite, PngFlush);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const png_uint_32 dotsPerMeter = static_cast<png_uint_32>(std::lround(TFont::PixelsPerInch / 0.0254));
+  png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
+  // Diagrams are large flat areas: the fastest level with the "up" filter (identical rows become
+  // zeros) keeps the file small at a fraction of the default level's time.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  // Our rows are 32-bit 0xffRRGGBB words: B, G, R, unused on a little-endian machine.
+  if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+  } else {
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  }
+  return true;
+}
+
+bool PngRows(png_structp png, png_bytepp rows, png_uint_32 count) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_rows(png, rows, count);
+  return true;
+}
+
+bool PngFinish(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_end(png, info);
+  return true;
+}
+
+class TPngWriter {
+ public:
+  explicit TPngWriter(QIODevice& out) {
+    fSink.Out = &out;
+    fPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fSink, PngError, PngWarning);
+    if (fPng) fInfo = png_create_info_struct(fPng);
+  }
+  ~TPngWriter() { png_destroy_write_struct(&fPng, fInfo ? &fInfo : nullptr); }
+  TPngWriter(const TPngWriter&) = delete;
+  TPngWriter& operator=(const TPngWriter&) = delete;
+
+  bool Start(int width, int height) {
+    if (!fInfo) return Failed(QStringLiteral("not enough memory for the PNG encoder"));
+    return PngStart(fPng, fInfo, png_uint_32(width), png_uint_32(height)) || Failed(fSink.Error);
+  }
+  // Encodes the first count rows of strip.
+  bool Rows(const QImage& strip, int count) {
+    fRowPointers.resize(size_t(count));
+    for (int y = 0; y < count; ++y) fRowPointers[size_t(y)] = const_cast<png_bytep>(strip.constScanLine(y));
+    return (PngRows(fPng, fRowPointers.data(), png_uint_32(count)) || Failed(fSink.Error)) &&
+           !fSink.WriteFailed;
+  }
+  bool Finish() { return (PngFinish(fPng, fInfo) || Failed(fSink.Error)) && !fSink.WriteFailed; }
+  const QString& Reason() const { return fReason; }
+
+ private:
+  bool Failed(const QString& why) {
+    fReason = QStringLiteral("PNG encoding failed: ") + why;
+    return false;
+  }
+
+  TPngSink fSink;
+  png_structp fPng = nullptr;
+  png_infop fInfo = nullptr;
+  std::vector<png_bytep> fRowPointers;
+  QString fReason;
+};
+
+// Where the strips end. A dashed outline cut by a strip's edge restarts its dash pattern there
+// (the rasteriser does not count the dashes of the part it clips away), so a strip ends, where it
+// can, on a row that no dashed object spans: first at most bandRows rows down, else the nearest
+// row above that, else the nearest below within maxRows. Only a dashed object taller than maxRows
+// is ever cut. Within the last quarter of a strip, a row that no object at all spans is taken
+// first: the objects on either side are then drawn once, not twice.
+std::vector<int> StripEnds(const std::vector<TInkRows>& ink, int height, int bandRows, int maxRows) {
+  // dashed[y] > 0: some dashed object has ink both above row y and on it; any[y]: any object.
+  std::vector<int> dashed(size_t(height) + 1, 0), any(size_t(height) + 1, 0);
+  for (const TInkRows& r : ink) {
+    const int from = std::max(r.First + 1, 1), to = std::min(r.Last, height - 1);
+    if (from > to) continue;
+    ++any[size_t(from)];
+    --any[size_t(to) + 1];
+    if (!r.Dashed) continue;
+    ++dashed[size_t(from)];
+    --dashed[size_t(to) + 1];
+  }
+  for (size_t y = 1; y <= size_t(height); ++y) {
+    dashed[y] += dashed[y - 1];
+    any[y] += any[y - 1];
+  }
+  auto safe = [&](int y) { return y >= height || dashed[size_t(y)] == 0; };
+  auto clear = [&](int y) { return y >= height || any[size_t(y)] == 0; };
+
+  std::vector<int> ends;
+  for (int top = 0; top < height;) {
+    int end = std::min(height, top + bandRows);
+    int gap = end;
+    while (gap > top + bandRows * 3 / 4 && !clear(gap)) --gap;
+    if (gap > top && clear(gap)) {
+      end = gap;
+    } else if (!safe(end)) {
+      int up = end - 1;
+      while (up > top && !safe(up)) --up;
+      int down = end + 1;
+      while (down < std::min(height, top + maxRows) && !safe(down)) ++down;
+      if (up > top)
+        end = up;
+      else if (down <= std::min(height, top + maxRows) && safe(down))
+        end = down;
+    }
+    ends.push_back(end);
+    top = end;
+  }
+  return ends;
+}
+
+bool SetReason(QString* reason, const QString& why) {
+  if (reason) *reason = why;
+  return false;
+}
+
+}  // namespace
+
+bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     TColor background, QString* reason, int bandRows) {
+  if (!bounds.IsDrawable()) return SetReason(reason, QStringLiteral("the drawing is empty"));
+  const int width = bounds.Width(), height = bounds.Height();
+  if (qint64(width) * height > kMaxDrawingPixels)
+    return SetReason(
+        reason,
+        QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
+  // Strips of about 16 MB, up to 64 MB where a dashed object would otherwise be cut: large
+  // enough that few objects are drawn twice, small enough that the picture's size no longer
+  // decides the memory used.
+  constexpr qint64 kStripPixels = qint64(4) << 20;
+  if (bandRows <= 0) bandRows = static_cast<int>(std::clamp<qint64>(kStripPixels / width, 16, 4096));
+  bandRows = std::min(bandRows, height);
+  const int maxRows =
+      static_cast<int>(std::max<qint64>(bandRows, std::min<qint64>(height, 4 * kStripPixels / width)));
+
+  const std::vector<TInkRows> ink = InkRows(objects, bounds);
+  const QColor fill = ToQColor(ColorToRGB(background));
+  TPngWriter png(out);
+  if (!png.Start(width, height)) return SetReason(reason, png.Reason());
+
+  // Two strips: while one is being encoded on a second thread, the next is drawn into the other.
+  // The encoder touches only its strip, libpng's state and the device; the drawing stays on
+  // this thread.
+  QImage strips[2];
+  std::thread encoder;
+  bool encoded = true;
+  // Whatever way this function is left (an object's drawing may throw), the encoder is waited for.
+  struct TJoiner {
+    std::thread& Thread;
+    ~TJoiner() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } joiner{encoder};
+  auto waitForEncoder = [&] {
+    if (encoder.joinable()) encoder.join();
+    return encoded;
+  };
+  int top = 0, slot = 0;
+  for (const int end : StripEnds(ink, height, bandRows, maxRows)) {
+    const int rows = end - top;
+    QImage& strip = strips[slot];
+    if (strip.height() < rows) {
+      strip = QImage();  // the old strip goes before the larger one comes
+      strip = QImage(width, rows, QImage::Format_RGB32);
+      if (strip.isNull()) {
+        waitForEncoder();
+        return SetReason(
+            reason, QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(rows));
+      }
+    }
+    strip.fill(fill);
+    {
+      TCanvas canvas(&strip);
+      canvas.Painter();
+      for (qsizetype i = 0; i < objects.size(); ++i)
+        if (ink[size_t(i)].Last >= top && ink[size_t(i)].First < top + strip.height())
+          DrawOne(&canvas, objects[i], bounds.MinLeft, bounds.MinTop + top);
+      canvas.Release();
+    }
+    if (!waitForEncoder()) return SetReason(reason, png.Reason());
+    encoder = std::thread([&png, &encoded, &strip, rows] { encoded = png.Rows(strip, rows); });
+    top = end;
+    slot = 1 - slot;
+  }
+  if (!waitForEncoder()) return SetReason(reason, png.Reason());
+  return png.Finish() || SetReason(reason, png.Reason());
+}
+
+namespace {
+
+void SetUpSvg(QSvgGenerator* svg, QIODevice* out, const TDrawingBounds& bounds, const QString& title) {
+  svg->setOutputDevice(out);
+  svg->setSize(QSize(bounds.Width(), bounds.Height()));
+  svg->setViewBox(QRect(0, 0, bounds.Width(), bounds.Height()));
+  svg->setResolution(TFont::PixelsPerInch);
+  svg->setTitle(title);
+}
+
+}  // namespace
+
+void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title, int chunkObjects) {
+  if (chunkObjects <= 0) chunkObjects = 1000;
+  if (objects.size() <= chunkObjects) {
+    QSvgGenerator svg;
+    SetUpSvg(&svg, &out, bounds, title);
+    TCanvas canvas(&svg);
+    DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+    return;
+  }
+  // The SVG generator holds the whole document in memory until it ends. Each chunk of objects is
+  // therefore made as a document of its own, and its content (everything after the header's empty
+  // definitions, up to the closing tag: one group holding its objects) is copied out. The
+  // canvas's pens and brushes are plain colours, which never add definitions.
+  static const QByteArray kHeaderEnd = "</defs>\n", kClose = "</svg>";
+  for (qsizetype first = 0; first < objects.size(); first += chunkObjects) {
+    QBuffer chunk;
+    chunk.open(QIODevice::WriteOnly);
+    {
+      QSvgGenerator svg;
+      SetUpSvg(&svg, &chunk, bounds, title);
+      TCanvas canvas(&svg);
+      DrawObjects(&canvas, objects.mid(first, chunkObjects), bounds.MinLeft, bounds.MinTop);
+    }
+    const QByteArray& text = chunk.data();
+    const qsizetype bodyStart = text.indexOf(kHeaderEnd) + kHeaderEnd.size();
+    const qsizetype bodyEnd = text.lastIndexOf(kClose);
+    if (bodyStart < kHeaderEnd.size() || bodyEnd < bodyStart)
+      throw std::runtime_error("the SVG generator wrote an unexpected document");
+    if (first == 0) out.write(text.constData(), bodyStart);
+    out.write(text.constData() + bodyStart, bodyEnd - bodyStart);
+  }
+  out.write(kClose + "\n");
+}
+
+void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title) {
+  QPdfWriter pdf(&out);
+  // One device pixel is one screen pixel, so sizes and fonts come out as on the screen.
+  pdf.setResolution(TFont::PixelsPerInch);
+  const qreal toPoints = 72.0 / TFont::PixelsPerInch;
+  pdf.setPageSize(QPageSize(QSizeF(bounds.Width() * toPoints, bounds.Height() * toPoints), QPageSize::Point,
+                            QString(), QPageSize::ExactMatch));
+  pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+  pdf.setTitle(title);
+  pdf.setCreator(QStringLiteral("Vellumo"));
+  TCanvas canvas(&pdf);
+  DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+}

@@ -1,0 +1,54 @@
+// The drawing's way out of the editor: its bounds, drawing every object in z-order onto a canvas
+// at an offset, and the writers for PNG, SVG and PDF. The headless export, "Copy as Bitmap", the
+// vector copy and print preview all go through here.
+#pragma once
+#include <QIODevice>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <climits>
+
+#include "types.h"
+
+class TCanvas;
+class TDrawObject;
+
+// The drawing's extent on the surface: from the smallest Left and Top to the largest right and
+// bottom edge, the latter two counted from 0 (so an empty drawing has MaxRight = MaxBottom = 0).
+struct TDrawingBounds {
+  int MinLeft = INT_MAX, MinTop = INT_MAX, MaxRight = 0, MaxBottom = 0;
+  int Width() const { return MaxRight - MinLeft; }
+  int Height() const { return MaxBottom - MinTop; }
+  // Whether a picture can be made of it at all: something lies right of and below the origin.
+  bool IsDrawable() const { return MaxRight > 0 && MaxBottom > 0 && Width() > 0 && Height() > 0; }
+};
+
+TDrawingBounds DrawingBounds(const QList<TDrawObject*>& objects);
+
+// Draws every object in list order (z-order, bottom first) so that the surface point
+// (originX, originY) lands on the canvas origin, then ends the canvas's own painter.
+void DrawObjects(TCanvas* canvas, const QList<TDrawObject*>& objects, int originX, int originY);
+
+// A picture larger than this (a quarter of a gigapixel) is refused rather than allocated.
+inline constexpr qint64 kMaxDrawingPixels = qint64(1) << 28;
+
+// The whole drawing as one picture on the background colour, as "Copy as Bitmap" gives it.
+// A null image when the drawing is not drawable, too large or memory runs out.
+QImage DrawingImage(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds, TColor background);
+
+// Writes the drawing as a PNG picture on the background colour, with the same pixels as
+// DrawingImage, but drawn and encoded a strip of bandRows rows at a time (0: a strip of a few
+// megabytes) so that memory does not grow with the picture's area. False with the reason in
+// *reason (may be null) when the picture cannot be made; failures of the device itself are the
+// device's to report.
+bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     TColor background, QString* reason, int bandRows = 0);
+
+// Writes the drawing as an SVG picture or a one-page PDF the size of the drawing, without
+// background; one unit is one screen pixel. title names the picture in its metadata.
+// The SVG is made chunkObjects objects at a time (0: a thousand), each chunk a group of its own,
+// so that memory does not grow with the number of objects.
+void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title, int chunkObjects = 0);
+void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title);
