@@ -16,6 +16,7 @@
 
 #include "Glyphon2.h"
 #include "component.h"
+#include "drawing_output.h"
 #include "main.h"
 #include "proptext.h"
 
@@ -45,6 +46,8 @@ void TAppForm::ConnectClipboardCommands() {
   connect(actCopy, &QAction::triggered, this, &TAppForm::CopyObject1Click);
   connect(actCut, &QAction::triggered, this, &TAppForm::actCutExecute);
   connect(actPaste, &QAction::triggered, this, &TAppForm::PasteObject1Click);
+  connect(actCopyAsBitmap, &QAction::triggered, this, &TAppForm::CopyAsBitmapClick);
+  connect(actCopyAsMetafile, &QAction::triggered, this, &TAppForm::actCopyAsMetafileClick);
   connect(actSavePicToBMP, &QAction::triggered, this, &TAppForm::actSavePicToBMPClick);
 }
 
@@ -61,7 +64,7 @@ void TAppForm::CopyObject1Click() {
 
 void TAppForm::actCutExecute() {
   CopyObject1Click();
-  DeleteFocusedObjects();
+  Delete1Click();
 }
 
 void TAppForm::PasteObject1Click() {
@@ -69,43 +72,60 @@ void TAppForm::PasteObject1Click() {
   if (!data || !data->hasFormat(ObjectsClipboardFormat)) return;
   // Read the text before anything changes: the clipboard may answer with fresh data later.
   const QStringList lines = ObjectsClipboardLines(data->data(ObjectsClipboardFormat));
-  UnfocusAllPastedOver();
+  UnfocusAllObjects();
   fPastingFromClipboard = true;
   struct TPastingEnds {
     bool& flag;
     ~TPastingEnds() { flag = false; }
   } pastingEnds{fPastingFromClipboard};
-  LoadObjectsFromStrings(lines, this, ScrollBox1, [this](TDrawObject* o) { SetupPastedObject(o); });
-}
-
-// ---- The selection hooks the commands above rely on ----
-
-void TAppForm::SetupPastedObject(TDrawObject* Obj) {
-  Obj->SetCanFocus(!DisableDesigning1->isChecked());
-  Obj->SetFocused(Obj->CanFocus());
-  if (qobject_cast<TBaseLine*>(Obj)) Obj->SetUseHitTest(UseHitTest1->isChecked());
-  // Every paste of the same text lands at the same place: 10 pixels from where the copies
-  // stood, since the text keeps the positions they had when copied.
-  if (fPastingFromClipboard) Obj->SetBounds(Obj->Left() + 10, Obj->Top() + 10, Obj->Width(), Obj->Height());
-}
-
-void TAppForm::UnfocusAllPastedOver() {
-  for (TDrawObject* o : DrawObjectsOf(ScrollBox1)) o->SetFocused(false);
-}
-
-void TAppForm::DeleteFocusedObjects() {
-  // From the top down; freeing a solid detaches the lines attached to it.
-  const QList<TDrawObject*> objects = DrawObjectsOf(ScrollBox1);
-  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-    if ((*it)->Focused()) delete *it;
+  LoadObjectsFromStrings(lines, this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
 }
 
 // ---- Pictures ----
 
+// The whole drawing, selected or not, and its bounds; none when nothing lies right of and below
+// the surface's origin.
+static bool WholeDrawing(TControlHost* surface, QList<TDrawObject*>* objects, TDrawingBounds* bounds) {
+  *objects = DrawObjectsOf(surface);
+  // Objects scrolled out of sight have not been painted since they changed: fit their bounds
+  // as the next paint would (twice, so lines follow the solids refitted before them).
+  for (int pass = 0; pass < 2; ++pass)
+    for (TDrawObject* o : *objects) o->PreparePaint();
+  *bounds = DrawingBounds(*objects);
+  return bounds->IsDrawable();
+}
+
+void TAppForm::CopyAsBitmapClick() {
+  QList<TDrawObject*> objects;
+  TDrawingBounds bounds;
+  if (!WholeDrawing(ScrollBox1, &objects, &bounds)) return;
+  const QImage image = DrawingImage(objects, bounds, Color());
+  if (image.isNull())
+    throw EToolkitError(QStringLiteral("The drawing is too large to copy as a bitmap (%1 x %2 pixels)")
+                            .arg(bounds.Width())
+                            .arg(bounds.Height()));
+  // Qt offers the picture to other programs as PNG, BMP and the other image types they ask for.
+  QGuiApplication::clipboard()->setImage(image);
+}
+
+void TAppForm::actCopyAsMetafileClick() {
+  QList<TDrawObject*> objects;
+  TDrawingBounds bounds;
+  if (!WholeDrawing(ScrollBox1, &objects, &bounds)) return;
+  // The vector picture of the desktop: SVG, without a background, one unit per screen pixel.
+  QBuffer svg;
+  svg.open(QIODevice::WriteOnly);
+  WriteDrawingSvg(svg, objects, bounds, AppTitle);
+  svg.close();
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QStringLiteral("image/svg+xml"), svg.data());
+  QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
 void TAppForm::actSavePicToBMPClick() {
-  const QList<TDrawObject*> focused = FocusedObjectsInChildOrder();
-  if (focused.size() != 1) return;
-  auto* pic = qobject_cast<TPic*>(focused.first());
+  const TFocusedObjects focused = GetFocusedObjects();
+  if (focused.Count != 1) return;
+  auto* pic = qobject_cast<TPic*>(focused.Last);
   if (!pic) return;
   QFileDialog* dialog = SavePictureDialog1();
   if (!ExecuteFileDialog(dialog) || dialog->selectedFiles().isEmpty()) return;

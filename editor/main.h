@@ -356,11 +356,13 @@ class TAppForm : public QMainWindow {
   // Defaults" starts the program again through it. Tests replace it.
   std::function<bool(const QString& program, const QStringList& arguments)> StartDetachedProcess;
 
-  // Clipboard and picture commands (clipboard.cpp). Errors they cannot get past (a paste
-  // naming an object badly, a picture file that cannot be written) are raised as EToolkitError.
+  // Clipboard and picture commands (clipboard.cpp). A drawing too large for a bitmap and a
+  // picture file that cannot be written are reported by raising EToolkitError.
   void CopyObject1Click();
   void actCutExecute();
   void PasteObject1Click();
+  void CopyAsBitmapClick();
+  void actCopyAsMetafileClick();
   void actSavePicToBMPClick();
 
  protected:

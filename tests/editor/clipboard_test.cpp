@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -29,6 +30,7 @@ class ClipboardTest : public ::testing::Test {
   void SetUp() override {
     QGuiApplication::clipboard()->clear();
     form = std::make_unique<TAppForm>();
+    form->resize(800, 600);
     form->show();
     QCoreApplication::processEvents();
   }
@@ -51,8 +53,18 @@ class ClipboardTest : public ::testing::Test {
   }
   QList<TDrawObject*> Objects() const { return DrawObjectsOf(form->ScrollBox1); }
   void Settle() {
-    form->ScrollBox1->repaint();
+    form->ScrollBox1->grab();
     QCoreApplication::processEvents();
+  }
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(form->ScrollBox1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(form->ScrollBox1, (from + to) / 2);
+    QTest::mouseMove(form->ScrollBox1, to);
+    QTest::mouseRelease(form->ScrollBox1, Qt::LeftButton, {}, to);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+  }
+  static QPoint Centre(const TControl* c) {
+    return QPoint(c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
   }
 
   // Presses a shortcut on the window, the way the user does.
@@ -83,10 +95,8 @@ TEST_F(ClipboardTest, PasteIntoTheSameDocumentRenamesShiftsSelectsAndRelinksTheC
   };
   const QList<TDrawObject*> originals = Objects();
   QList<Place> before;
-  for (TDrawObject* o : originals) {
-    before << Place{o->Left(), o->Top()};
-    o->SetFocused(true);
-  }
+  for (TDrawObject* o : originals) before << Place{o->Left(), o->Top()};
+  Drag(QPoint(5, 5), QPoint(700, 500));  // the rubber band selects all three
 
   Shortcut(Qt::Key_C);
   ASSERT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{ObjectsClipboardFormat})
@@ -152,6 +162,12 @@ TEST_F(ClipboardTest, CutRemovesTheSelectionAndPasteBringsItBackShifted) {
   EXPECT_EQ(qobject_cast<TLine*>(all[4])->Connection1(), all[2]);
   EXPECT_EQ(staying->Connection2(), nullptr) << "objects already on the surface are never linked";
   EXPECT_FALSE(keep->Focused());
+
+  // The pasted objects answer the editor's mouse handling: dragging one drags the selection.
+  Settle();
+  const int otherTop = all[3]->Top();
+  Drag(Centre(all[2]), Centre(all[2]) + QPoint(0, 30));
+  EXPECT_EQ(all[3]->Top(), otherTop + 30);
 }
 
 TEST_F(ClipboardTest, NothingHappensWithoutASelectionOrWithoutOurFormat) {
@@ -221,6 +237,61 @@ TEST_F(ClipboardTest, MalformedClipboardTextLoadsWhatItCan) {
   EXPECT_EQ(line->Left(), 310);
   EXPECT_TRUE(line->Focused());
   EXPECT_FALSE(form->fPastingFromClipboard);
+}
+
+TEST_F(ClipboardTest, DrawingCopiesAsBitmapOnTheBackgroundAndAsSvgOfTheSameSize) {
+  form->SetColor(0x00336699);
+  auto* top = AddBox("Rectangle1", 40, 30, 100, 60);
+  auto* bottom = AddBox("Rectangle2", 300, 190, 100, 60);
+  Settle();
+  // The boxes' own bounds after the first paint span 40,30 to 400,250.
+  ASSERT_EQ(
+      TRect(top->Left(), top->Top(), bottom->Left() + bottom->Width(), bottom->Top() + bottom->Height()),
+      TRect(40, 30, 400, 250));
+  bottom->SetFocused(true);  // a selection does not narrow the copy
+
+  form->actCopyAsBitmap->trigger();
+  const QImage image = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(image.size(), QSize(360, 220));
+  const QRgb background = qRgb(0x99, 0x66, 0x33);
+  EXPECT_EQ(image.pixel(359, 0), background) << "uncovered corner";
+  EXPECT_EQ(image.pixel(0, 219), background);
+  // The boxes' middles hold their fill, at their places relative to the drawing's corner.
+  const QRgb fill = ToQColor(ColorToRGB(top->Color())).rgb();
+  EXPECT_EQ(image.pixel(top->Left() - 40 + top->Width() / 2, top->Top() - 30 + top->Height() / 2), fill);
+  EXPECT_EQ(image.pixel(bottom->Left() - 40 + bottom->Width() / 2, bottom->Top() - 30 + bottom->Height() / 2),
+            fill);
+
+  form->actCopyAsMetafile->trigger();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(data->hasFormat("image/svg+xml"));
+  QSvgRenderer svg(data->data("image/svg+xml"));
+  ASSERT_TRUE(svg.isValid());
+  EXPECT_EQ(svg.viewBox(), QRect(0, 0, 360, 220));
+  QImage drawn(360, 220, QImage::Format_ARGB32);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter p(&drawn);
+    svg.render(&p);
+  }
+  EXPECT_EQ(qAlpha(drawn.pixel(359, 0)), 0) << "no background in the vector copy";
+  EXPECT_EQ(drawn.pixel(top->Width() / 2, top->Height() / 2), fill);
+}
+
+TEST_F(ClipboardTest, BitmapCopyFitsObjectsThatWereNeverPaintedFirst) {
+  // Far outside the window: nothing here is painted before the copy.
+  auto* a = AddBox("Rectangle1", 2000, 1500, 100, 60);
+  auto* b = AddBox("Rectangle2", 2300, 1700, 100, 60);
+  Connect("Line1", a, b);
+  form->actCopyAsBitmap->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(400, 260));
+}
+
+TEST_F(ClipboardTest, PictureCopiesOfAnEmptySurfaceLeaveTheClipboardAlone) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  form->actCopyAsBitmap->trigger();
+  form->actCopyAsMetafile->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 TEST_F(ClipboardTest, SavePictureWritesTheStoredBytesOfTheOnlyFocusedPicture) {
