@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <memory>
 
@@ -74,10 +75,7 @@ void TAppForm::PasteObject1Click() {
   const QStringList lines = ObjectsClipboardLines(data->data(ObjectsClipboardFormat));
   UnfocusAllObjects();
   fPastingFromClipboard = true;
-  struct TPastingEnds {
-    bool& flag;
-    ~TPastingEnds() { flag = false; }
-  } pastingEnds{fPastingFromClipboard};
+  const auto pastingEnds = qScopeGuard([this] { fPastingFromClipboard = false; });
   LoadObjectsFromStrings(lines, this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
 }
 
