@@ -516,6 +516,8 @@ void TAppForm::ConnectCommands() {
   // The grid layer follows the check mark, however it changes.
   connect(actGrid, &QAction::toggled, this, [this](bool on) { PaintBox1->SetVisible(on); });
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+  ConnectDocumentCommands();
+  ConnectAvailability();
 }
 
 void TAppForm::FormCreate() {
@@ -550,8 +552,6 @@ void TAppForm::LoadTranslation() {}
 // Filled in when the settings file and the template objects are built.
 void TAppForm::CreateTemplatesAndReadSettings() {}
 void TAppForm::SaveSettingsAndFreeTemplates() {}
-// Filled in when the document commands are built.
-void TAppForm::OpenCommandLineDocument() {}
 
 void TAppForm::Exit1Click() { close(); }
 
