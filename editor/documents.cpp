@@ -101,14 +101,11 @@ void TAppForm::ConnectDocumentCommands() {
       {Charts11, "Charts1.vlmx"},   {Charts21, "Charts2.vlmx"},     {Diagram11, "Diagram1.vlmx"},
       {Diagram21, "Diagram2.vlmx"}, {Flowchart1, "Flowchart.vlmx"}, {Hierarchy1, "Hierarchy.vlmx"},
       {Network11, "Network1.vlmx"}, {Network21, "Network2.vlmx"}};
+  ExamplesFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/Examples/");
   for (const auto& [item, file] : examples) {
-    const QString path = ExamplePath(QString::fromLatin1(file));
-    connect(item, &QAction::triggered, this, [this, path] { OpenDocument(path); });
+    const QString name = QString::fromLatin1(file);
+    connect(item, &QAction::triggered, this, [this, name] { OpenDocument(ExamplePath(name)); });
   }
-}
-
-QString TAppForm::ExamplePath(const QString& fileName) {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/Examples/") + fileName;
 }
 
 void TAppForm::OpenCommandLineDocument() {

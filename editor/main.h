@@ -282,8 +282,9 @@ class TAppForm : public QMainWindow {
   // leaves the current document alone. Answers whether the file was opened.
   bool OpenDocument(const QString& Path);
   bool SaveDocument(const QString& Path);
-  // The example document of an "Examples" menu item, in the program's folder.
-  static QString ExamplePath(const QString& fileName);
+  // The folder of the "Examples" menu's documents: "Examples/" in the program's folder.
+  QString ExamplesFolder;
+  QString ExamplePath(const QString& fileName) const { return ExamplesFolder + fileName; }
   // When the document has changed since it was opened, saved or made new, asks whether to
   // save it first. False when the user cancels or the save fails: the caller must stop.
   bool QuerySaveChanges();
