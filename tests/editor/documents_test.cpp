@@ -14,6 +14,7 @@
 #include "Glyphon2.h"
 #include "docfile.h"
 #include "main.h"
+#include "test_support.h"
 
 namespace {
 
@@ -391,4 +392,21 @@ TEST_F(DocumentsTest, DialogsStartAtTheCurrentDocument) {
   form->actOpen->trigger();
   form->actSaveAs->trigger();
   EXPECT_EQ(offered, (QStringList{Path("here.vlmx"), Path("here.vlmx")}));
+}
+
+TEST_F(DocumentsTest, EveryExampleItemOpensItsShippedDocument) {
+  form->ExamplesFolder = SourcePath(QStringLiteral("resources/Examples/"));
+  const std::pair<QAction*, QString> items[] = {
+      {form->Charts11, "Charts1.vlmx"},   {form->Charts21, "Charts2.vlmx"},     {form->Diagram11, "Diagram1.vlmx"},
+      {form->Diagram21, "Diagram2.vlmx"}, {form->Flowchart1, "Flowchart.vlmx"}, {form->Hierarchy1, "Hierarchy.vlmx"},
+      {form->Network11, "Network1.vlmx"}, {form->Network21, "Network2.vlmx"}};
+  for (const auto& [item, file] : items) {
+    item->trigger();
+    EXPECT_EQ(Caption(), "Vellumo - " + file);
+    EXPECT_EQ(form->DocumentFileName(), form->ExamplesFolder + file);
+    EXPECT_GE(Names().size(), 4) << file.toStdString();
+    EXPECT_FALSE(form->IsDocumentModified()) << file.toStdString();
+  }
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(questions.isEmpty());
 }
