@@ -19,7 +19,9 @@ bool ClipboardHasObjects() {
 }
 
 // Growing and shrinking apply to free ends of straight lines and Bezier curves only.
-bool IsGrowableLine(const TDrawObject* o) { return qobject_cast<const TLine*>(o) || qobject_cast<const TBezier*>(o); }
+bool IsGrowableLine(const TDrawObject* o) {
+  return qobject_cast<const TLine*>(o) || qobject_cast<const TBezier*>(o);
+}
 }  // namespace
 
 void TAppForm::ConnectAvailability() {
@@ -69,7 +71,8 @@ void TAppForm::ActionManager1Update() {
   actPrint->setEnabled(actCopyAsBitmap->isEnabled());
   actBringToFront->setVisible(one);
   actSendToBack->setVisible(one);
-  actFlip->setVisible(one && (qobject_cast<const TPolygon*>(last) || qobject_cast<const TSolidBezier*>(last)));
+  actFlip->setVisible(one &&
+                      (qobject_cast<const TPolygon*>(last) || qobject_cast<const TSolidBezier*>(last)));
   // Asked by class name: the picture class is registered by the shape library like the rest.
   actSavePicToBMP->setVisible(one && last->inherits("TPic"));
 

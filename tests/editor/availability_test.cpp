@@ -57,10 +57,12 @@ struct Expect {
   bool value;
 };
 void ExpectEnabled(std::initializer_list<Expect> rows) {
-  for (const Expect& r : rows) EXPECT_EQ(r.action->isEnabled(), r.value) << r.action->objectName().toStdString();
+  for (const Expect& r : rows)
+    EXPECT_EQ(r.action->isEnabled(), r.value) << r.action->objectName().toStdString();
 }
 void ExpectVisible(std::initializer_list<Expect> rows) {
-  for (const Expect& r : rows) EXPECT_EQ(r.action->isVisible(), r.value) << r.action->objectName().toStdString();
+  for (const Expect& r : rows)
+    EXPECT_EQ(r.action->isVisible(), r.value) << r.action->objectName().toStdString();
 }
 
 }  // namespace
@@ -152,7 +154,10 @@ TEST_F(AvailabilityTest, GrowAndShrinkFollowTheLineButtonsAndAttachedEnds) {
   ASSERT_EQ(line->ButtonCount(), 2);
   line->SetFocused(true);
   Update();
-  ExpectVisible({{form->actGrow, true}, {form->actGrowTop, true}, {form->actShrink, false}, {form->actShrinkTop, false}});
+  ExpectVisible({{form->actGrow, true},
+                 {form->actGrowTop, true},
+                 {form->actShrink, false},
+                 {form->actShrinkTop, false}});
 
   // A third button brings the shrink commands.
   ASSERT_TRUE(line->Grow(false));
@@ -165,7 +170,10 @@ TEST_F(AvailabilityTest, GrowAndShrinkFollowTheLineButtonsAndAttachedEnds) {
   line->SetConnection1(box);
   line->SetFocused(true);
   Update();
-  ExpectVisible({{form->actGrowTop, false}, {form->actShrinkTop, false}, {form->actGrow, true}, {form->actShrink, true}});
+  ExpectVisible({{form->actGrowTop, false},
+                 {form->actShrinkTop, false},
+                 {form->actGrow, true},
+                 {form->actShrink, true}});
   auto* other = Add<TEllipse>(500, 40);
   line->SetFocused(true);
   line->SetConnection2(other);
@@ -178,7 +186,10 @@ TEST_F(AvailabilityTest, BezierNeedsMoreThanFourButtonsToShrink) {
   ASSERT_EQ(curve->ButtonCount(), 4);
   curve->SetFocused(true);
   Update();
-  ExpectVisible({{form->actGrow, true}, {form->actGrowTop, true}, {form->actShrink, false}, {form->actShrinkTop, false}});
+  ExpectVisible({{form->actGrow, true},
+                 {form->actGrowTop, true},
+                 {form->actShrink, false},
+                 {form->actShrinkTop, false}});
   ASSERT_TRUE(curve->Grow(false));
   Update();
   ExpectVisible({{form->actShrink, true}, {form->actShrinkTop, true}});
@@ -195,8 +206,8 @@ TEST_F(AvailabilityTest, FlipOffersItselfForPolygonsAndSolidBeziers) {
   auto* poly = Add<TPolygon>(20, 20);
   auto* band = Add<TSolidBezier>(200, 20);
   auto* star = Add<TStar>(20, 200);
-  for (TDrawObject* o : {static_cast<TDrawObject*>(poly), static_cast<TDrawObject*>(band),
-                         static_cast<TDrawObject*>(star)}) {
+  for (TDrawObject* o :
+       {static_cast<TDrawObject*>(poly), static_cast<TDrawObject*>(band), static_cast<TDrawObject*>(star)}) {
     form->UnfocusAllObjects();
     o->SetFocused(true);
     Update();

@@ -183,7 +183,12 @@ TEST_F(DocumentsTest, AFileThatCannotBeOpenedKeepsTheCurrentDocument) {
   };
   const Case cases[] = {
       {"missing file", [&] { form->OpenDocument(missing); }, missing},
-      {"open dialog, missing", [&] { chosen << missing; form->actOpen->trigger(); }, missing},
+      {"open dialog, missing",
+       [&] {
+         chosen << missing;
+         form->actOpen->trigger();
+       },
+       missing},
       {"not a document", [&] { form->OpenDocument(Path("notes.txt")); }, Path("notes.txt")},
       {"missing example", [&] { form->Flowchart1->trigger(); }, Path("Flowchart.vlmx")},
   };
@@ -397,9 +402,10 @@ TEST_F(DocumentsTest, DialogsStartAtTheCurrentDocument) {
 TEST_F(DocumentsTest, EveryExampleItemOpensItsShippedDocument) {
   form->ExamplesFolder = SourcePath(QStringLiteral("resources/Examples/"));
   const std::pair<QAction*, QString> items[] = {
-      {form->Charts11, "Charts1.vlmx"},   {form->Charts21, "Charts2.vlmx"},     {form->Diagram11, "Diagram1.vlmx"},
-      {form->Diagram21, "Diagram2.vlmx"}, {form->Flowchart1, "Flowchart.vlmx"}, {form->Hierarchy1, "Hierarchy.vlmx"},
-      {form->Network11, "Network1.vlmx"}, {form->Network21, "Network2.vlmx"}};
+      {form->Charts11, "Charts1.vlmx"},     {form->Charts21, "Charts2.vlmx"},
+      {form->Diagram11, "Diagram1.vlmx"},   {form->Diagram21, "Diagram2.vlmx"},
+      {form->Flowchart1, "Flowchart.vlmx"}, {form->Hierarchy1, "Hierarchy.vlmx"},
+      {form->Network11, "Network1.vlmx"},   {form->Network21, "Network2.vlmx"}};
   for (const auto& [item, file] : items) {
     item->trigger();
     EXPECT_EQ(Caption(), "Vellumo - " + file);
