@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "controls.h"
@@ -38,6 +39,12 @@ extern QString AppVersion;              // "major.minor" of the program file's v
 extern QString SettingsFolder;          // where settings.ini lives; always ends with '/'
 extern QString ObjectsClipboardFormat;  // MIME type of the private "Glyphon Format"
 constexpr int GridSize = 8;
+// True from start-up; "Reset to Defaults" clears it so the closing window does not write
+// the settings file it has just deleted.
+extern bool SaveSettingsOnExit;
+// When not empty, start-up keeps the settings here instead of choosing a folder: test
+// programs give their windows a folder of their own this way. Ends with '/'.
+extern QString SettingsFolderOverride;
 
 // The application object's title; window captions of documents start with it.
 inline const QString ApplicationTitle = QStringLiteral("Vellumo");
@@ -62,6 +69,25 @@ QString UserConfigHome();
 // created on the way (a failure to create it is ignored). Always ends with '/'.
 QString ChooseSettingsFolder(const QString& programFolder, const QString& configHome, const QString& company,
                              const QString& product);
+
+// ---- Settings file ----
+
+// SettingsFolder + "settings.ini".
+QString SettingsFileName();
+
+// Where the main window opens, from the placement stored in the settings.
+struct TWindowPlacement {
+  enum TKind { Centred, Maximised, Placed };
+  TKind Kind = Centred;
+  QRect Rect;  // for Placed: the window's place and size
+};
+// The stored placement counts only with Left and Top present and Width and Height over 100;
+// both of Left and Top negative means maximised. Otherwise the window goes back to the
+// monitor it was on (`screens`: the work areas of the monitors attached now), pulled back
+// inside that work area's right and bottom edges; one that would lie on none of them opens
+// centred.
+TWindowPlacement StoredWindowPlacement(std::optional<int> left, std::optional<int> top, int width, int height,
+                                       const QList<QRect>& screens);
 
 // ---- Grid ----
 
@@ -232,6 +258,14 @@ class TAppForm : public QMainWindow {
 
   TActionManager* ActionManager1 = nullptr;
 
+  // Read settings.ini into the templates, the window and the options; write them back.
+  // SaveSettings throws EToolkitError "Unable to write to <file>" when the file cannot be
+  // written, leaving the old file as it was.
+  void LoadSettings();
+  void SaveSettings();
+  // Shows the error of writing the settings when the window closes. Tests replace it.
+  std::function<void(const QString&)> ShowSettingsError;
+
   // Actions.
   QAction *actOpen, *actSave, *actSaveAs, *actPrint, *actProperties, *actDelete;
   QAction *actCut, *actCopy, *actCopyAsBitmap, *actCopyAsMetafile, *actPaste, *actSavePicToBMP;
@@ -341,6 +375,19 @@ class TAppForm : public QMainWindow {
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
 
+  // Arrange commands. A handler serving several actions tells them apart by `Sender`.
+  void ConnectArrangeCommands();
+  void actAlignLeftClick(QAction* Sender);
+  void actSpaceHorzClick(QAction* Sender);
+  void actEqualWidthsClick(QAction* Sender);
+  void actSnapToGridClick();
+  void actGridClick();
+  void actBackgroundClick();
+  void BringtoFront1Click();
+  void SendtoBack1Click();
+  // The focused diagram objects, bottom of the z-order first.
+  QList<TDrawObject*> FocusedObjectsInChildOrder() const;
+
   TColor fColor = clBtnFace;
   QString fCommandLineDocument;
   // The document's path (SaveDialog1's file name) and OpenDialog1's file name; the dialogs
@@ -349,6 +396,10 @@ class TAppForm : public QMainWindow {
   // The document's text at the last open, save or new.
   QStringList fSavedText;
   QPointer<QColorDialog> fColorDialog1;
+  // The custom colours ColorDialog1 offers next time: those it held after its last use,
+  // at first the ones set at start-up. Other colour dialogs share Qt's global list, so the
+  // background dialog keeps its own.
+  QStringList fBackgroundCustomColors;
   QPointer<QFileDialog> fOpenDialog1, fSaveDialog1, fOpenPictureDialog1, fSavePictureDialog1;
 };
 

@@ -19,6 +19,7 @@
 
 #include "icons.h"
 #include "main.h"
+#include "translation.h"
 #include "versioninfo.h"
 
 QString AppCompanyName;
@@ -513,8 +514,7 @@ void TAppForm::ConnectCommands() {
   connect(toolButtonNew, &QToolButton::clicked, this, [this] {
     PopupMenu(PopupMenuNew, toolButtonNew->mapToGlobal(QPoint(0, toolButtonNew->height())));
   });
-  // The grid layer follows the check mark, however it changes.
-  connect(actGrid, &QAction::toggled, this, [this](bool on) { PaintBox1->SetVisible(on); });
+  ConnectArrangeCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
   ConnectDocumentCommands();
   ConnectAvailability();
@@ -523,8 +523,10 @@ void TAppForm::ConnectCommands() {
 void TAppForm::FormCreate() {
   LoadAppIdentity(QCoreApplication::applicationFilePath());
   setWindowTitle(AppTitle);
-  SettingsFolder = ChooseSettingsFolder(QCoreApplication::applicationDirPath(), UserConfigHome(),
-                                        AppCompanyName, AppProductName);
+  SettingsFolder = !SettingsFolderOverride.isEmpty()
+                       ? SettingsFolderOverride
+                       : ChooseSettingsFolder(QCoreApplication::applicationDirPath(), UserConfigHome(),
+                                              AppCompanyName, AppProductName);
   LoadTranslation();
   DragList.clear();
   fCustomColors = new TStrings(this);
@@ -533,6 +535,7 @@ void TAppForm::FormCreate() {
   fCustomColors->Add(CustomColorLine(2, clMoneyGreen));
   fCustomColors->Add(CustomColorLine(3, clSkyBlue));
   SetDialogCustomColors(fCustomColors);
+  fBackgroundCustomColors = fCustomColors->List();
   CreateTemplatesAndReadSettings();
   ObjectsClipboardFormat = RegisterClipboardFormat(QStringLiteral("Glyphon Format"));
   PaintBox1->Pen()->SetColor(GridLineColor(Color()));
@@ -547,11 +550,8 @@ void TAppForm::FormDestroy() {
   SaveSettingsAndFreeTemplates();
 }
 
-// Filled in when the translation catalogue is built.
-void TAppForm::LoadTranslation() {}
-// Filled in when the settings file and the template objects are built.
-void TAppForm::CreateTemplatesAndReadSettings() {}
-void TAppForm::SaveSettingsAndFreeTemplates() {}
+// The catalogue follows the user's interface language; the editor never names one.
+void TAppForm::LoadTranslation() { ::LoadTranslation(QString()); }
 
 void TAppForm::Exit1Click() { close(); }
 

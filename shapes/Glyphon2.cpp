@@ -17,4 +17,7 @@ void RegisterGlyphonClasses() {
   RegisterComponentClass<TSolidArrow>();
   RegisterComponentClass<TRandomPoly>();
   RegisterComponentClass<TStar>();
+  RegisterComponentClass<TArc>();
+  RegisterComponentClass<TSolidPoint>();
+  RegisterComponentClass<TPic>();
 }

@@ -4,6 +4,7 @@
 
 #include "Glyphon1.h"
 #include "bezier.h"
+#include "arcpointpic.h"
 #include "lines.h"
 #include "polygons.h"
 #include "textboxes.h"
