@@ -188,8 +188,9 @@ void TAppForm::ReplaceDocument(const QString& path, const QStringList& lines) {
   // A freshly opened document has no selection, whatever SetupObject did.
   UnfocusAllObjects();
   SetDocumentCaption(path);
-  fDocumentPath = path;
-  fOpenDialogPath = path;
+  // Absolute, so a document named relative to the start folder stays the same file.
+  fDocumentPath = QFileInfo(path).absoluteFilePath();
+  fOpenDialogPath = fDocumentPath;
   // What the objects write now, not the file's text: a document written by another
   // version reads as unchanged until the user changes it.
   fSavedText = DocumentText();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "Glyphon2.h"
+#include "fresh_settings.h"
 #include "main.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "Glyphon2.h"
 #include "docfile.h"
+#include "fresh_settings.h"
 #include "main.h"
 #include "test_support.h"
 
