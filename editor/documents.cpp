@@ -14,41 +14,6 @@
 #include "main.h"
 #include "proptext.h"
 
-// ---- Creating and selecting objects ----
-// Minimal versions of the selection helpers, enough for loading documents and for the
-// availability rules; the full editor behaviour (mouse handlers, paste offset) lives with
-// the selection code.
-
-void TAppForm::SetupObject(TDrawObject* Obj) {
-  Obj->SetCanFocus(!DisableDesigning1->isChecked());
-  Obj->SetFocused(Obj->CanFocus());
-  if (qobject_cast<TBaseLine*>(Obj)) Obj->SetUseHitTest(UseHitTest1->isChecked());
-  if (fPastingFromClipboard) Obj->SetBounds(Obj->Left() + 10, Obj->Top() + 10, Obj->Width(), Obj->Height());
-}
-
-void TAppForm::UnfocusAllObjects() {
-  for (TControl* c : ScrollBox1->Controls())
-    if (auto* o = qobject_cast<TDrawObject*>(c)) o->SetFocused(false);
-}
-
-bool TAppForm::HasObjects() const {
-  for (TControl* c : ScrollBox1->Controls())
-    if (qobject_cast<TDrawObject*>(c)) return true;
-  return false;
-}
-
-TAppForm::TFocusedObjects TAppForm::GetFocusedObjects() const {
-  TFocusedObjects r;
-  for (TControl* c : ScrollBox1->Controls()) {
-    auto* o = qobject_cast<TDrawObject*>(c);
-    if (o && o->Focused()) {
-      ++r.Count;
-      r.Last = o;
-    }
-  }
-  return r;
-}
-
 // ---- Documents ----
 
 namespace {

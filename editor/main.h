@@ -3,6 +3,7 @@
 #pragma once
 #include <QFlags>
 #include <QKeySequence>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSharedMemory>
@@ -28,7 +29,10 @@ class QScrollArea;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TConnector;
 class TDrawObject;
+class TSolid;
+class TObjInspectForm;
 
 // ---- Program-wide values, set at start-up ----
 
@@ -190,6 +194,15 @@ class TActionManager : public QObject {
   TActionListState fState = asNormal;
 };
 
+// The rubber band: a dotted rectangle on the surface that never takes the mouse.
+class TRubberBandShape : public TControl {
+  Q_OBJECT
+ public:
+  explicit TRubberBandShape(QObject* owner) : TControl(owner) {}
+  void Paint() override;
+  bool HitTest(int, int) override { return false; }
+};
+
 // A record of the group drag: an object and where it stood when the drag began.
 struct TDragItem {
   QPointer<TControl> Control;
@@ -296,15 +309,54 @@ class TAppForm : public QMainWindow {
   void FormActivate();
   void FormDeactivate();
 
-  // ---- Creating and selecting objects (minimal until selection.cpp lands) ----
+  // ---- Creating, selecting and dragging objects (creation.cpp, selection.cpp) ----
   struct TFocusedObjects {
     int Count = 0;
     TDrawObject* Last = nullptr;  // the last focused object in child order
   };
+  void NewSolidBezier1Click(QObject* Sender);
   void SetupObject(TDrawObject* Obj);
   void UnfocusAllObjects();
   bool HasObjects() const;
   TFocusedObjects GetFocusedObjects() const;
+  TSolid* SolidAtScreenPt(TPoint ScreenPt) const;
+  static bool HasUnfocusedConnection(const TConnector* Connector);
+  void ObjectMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ObjectMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+  void ObjectMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ObjectDblClick(QObject* Sender);
+  void ScrollBox1Click(QObject* Sender);
+  void ScrollBox1MouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ScrollBox1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+  void ScrollBox1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void FormKeyPress(QObject* Sender, QChar& Key);
+  void Delete1Click();
+  void Properties1Click();
+  void DisableDesigning1Click();
+  void UseTextDialogPrompt1Click();
+  void UseHitTest1Click();
+  void InspectorClosing(QObject* Inspector);
+
+  // The one-line input dialog: answers whether the user confirmed; `value` holds the
+  // initial text going in and the answer coming out. Tests replace it.
+  std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
+  TRubberBandShape* RubberBandShape = nullptr;
+  TRect RubberBandRect;
+
+  // Shape commands: they change the one selected object's shape, or the templates.
+  void Rotate1Click();
+  void actFlipExecute();
+  // Sender tells the top end (actGrowTop, actShrinkTop) from the bottom end.
+  void GrowLine1Click(QAction* Sender);
+  void ShrinkLine1Click(QAction* Sender);
+  void SplitPolyButton1Click();
+  void DeletePolyButton1Click();
+  void DefaultLineProperties1Click();
+  void DefaultSolidProperties1Click();
+  void ResettoDefaults1Click();
+  // Starts a program detached from this one; false when it could not be started. "Reset to
+  // Defaults" starts the program again through it. Tests replace it.
+  std::function<bool(const QString& program, const QStringList& arguments)> StartDetachedProcess;
 
   // ---- Documents (documents.cpp) ----
   void New1Click();
@@ -365,6 +417,10 @@ class TAppForm : public QMainWindow {
   void OpenCommandLineDocument();
   void SaveSettingsAndFreeTemplates();
   void Exit1Click();
+  void ConnectShapeCommands();
+  // Shows a template object in an inspector, live on its bottom panel.
+  TObjInspectForm* InspectTemplate(TDrawObject* templ, int panelHeight, const QMargins& inset,
+                                   const QStringList& ignore);
   void ConnectDocumentCommands();
   void ConnectAvailability();
   void FreeAllObjects();
@@ -374,6 +430,17 @@ class TAppForm : public QMainWindow {
   void ReplaceDocument(const QString& path, const QStringList& lines);
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
+  // Hooks the surface, the grid layer, the key preview and the selection commands up.
+  void ConnectSelection();
+  // Key preview and the pointer's last screen position; true when the event is consumed.
+  bool SelectionEventFilter(QObject* watched, QEvent* e);
+  // The mouse's screen position as of the latest mouse event on the surface.
+  TPoint MouseScreenPos() const;
+  void CopyTemplateLooks(TDrawObject* Obj);
+  TDrawObject* CreateObjectFor(QObject* Sender);
+  TPoint fLastMouseScreenPt;
+  bool fHaveMouseScreenPt = false;
+  bool fSurfacePressed = false;  // a left press on the bare surface awaits its release
 
   // Arrange commands. A handler serving several actions tells them apart by `Sender`.
   void ConnectArrangeCommands();

@@ -516,6 +516,8 @@ void TAppForm::ConnectCommands() {
   });
   ConnectArrangeCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+  ConnectSelection();
+  ConnectShapeCommands();
   ConnectDocumentCommands();
   ConnectAvailability();
 }
@@ -544,6 +546,7 @@ void TAppForm::FormCreate() {
 }
 
 void TAppForm::FormDestroy() {
+  qApp->removeEventFilter(this);  // the key preview ends with the window
   DragList.clear();
   delete fCustomColors;
   fCustomColors = nullptr;
@@ -570,6 +573,7 @@ void TAppForm::changeEvent(QEvent* e) {
 }
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* e) {
+  if (SelectionEventFilter(watched, e)) return true;
   if (e->type() == QEvent::Resize && ScrollBox1View && watched == ScrollBox1View->viewport()) FitGridLayer();
   return QMainWindow::eventFilter(watched, e);
 }
