@@ -1,5 +1,6 @@
 // Which commands are enabled or shown, decided afresh whenever the application goes idle
 // and before a menu opens; and the "Online Help" item.
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
@@ -26,7 +27,12 @@ bool IsGrowableLine(const TDrawObject* o) {
 
 void TAppForm::ConnectAvailability() {
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-  ActionManager1->OnUpdate = [this] { ActionManager1Update(); };
+  // Qt keeps running the event loop, and so goes idle, while a menu is open; the rules must
+  // not run then, or the place where the menu was opened (popupPt) would follow the pointer
+  // over the menu's items. A menu's own update comes before it becomes the open popup.
+  ActionManager1->OnUpdate = [this] {
+    if (!QApplication::activePopupWidget()) ActionManager1Update();
+  };
   connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
 
   // A hidden QAction does not answer its shortcut, yet these commands are hidden rather than

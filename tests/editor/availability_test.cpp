@@ -313,3 +313,18 @@ TEST_F(AvailabilityTest, OnlineHelpOpensTheProductPage) {
   EXPECT_EQ(opened[0].toString(), "https://maker.example/help/big-diagram-tool/");
   EXPECT_TRUE(QKeySequence(Qt::Key_F1).matches(form->Help2->shortcut()) == QKeySequence::ExactMatch);
 }
+
+TEST_F(AvailabilityTest, AnOpenMenuKeepsThePlaceWhereItWasOpened) {
+  const QPoint opened = form->ScrollBox1->mapToGlobal(QPoint(120, 90));
+  QCursor::setPos(opened);
+  form->PopupMenuDiagram->popup(opened);
+  ASSERT_EQ(QApplication::activePopupWidget(), form->PopupMenuDiagram);
+  EXPECT_EQ(form->popupPt, TPoint::fromQPoint(opened));
+  // The pointer moves over the menu's items; idle updates must leave the point alone.
+  QCursor::setPos(opened + QPoint(40, 60));
+  emit QAbstractEventDispatcher::instance()->aboutToBlock();
+  EXPECT_EQ(form->popupPt, TPoint::fromQPoint(opened));
+  form->PopupMenuDiagram->close();
+  emit QAbstractEventDispatcher::instance()->aboutToBlock();
+  EXPECT_EQ(form->popupPt, TPoint::fromQPoint(opened + QPoint(40, 60)));
+}
