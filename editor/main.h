@@ -18,6 +18,8 @@
 #include "types.h"
 
 class QAction;
+class QCloseEvent;
+class QUrl;
 class QColorDialog;
 class QFileDialog;
 class QLabel;
@@ -356,6 +358,40 @@ class TAppForm : public QMainWindow {
   // Defaults" starts the program again through it. Tests replace it.
   std::function<bool(const QString& program, const QStringList& arguments)> StartDetachedProcess;
 
+  // ---- Documents (documents.cpp) ----
+  void New1Click();
+  void actOpenClick();
+  // Both answer whether the document was written.
+  bool actSaveClick();
+  bool actSaveAsClick();
+  // Replaces the surface's objects by the file's; a file that cannot be read is reported and
+  // leaves the current document alone. Answers whether the file was opened.
+  bool OpenDocument(const QString& Path);
+  bool SaveDocument(const QString& Path);
+  // The folder of the "Examples" menu's documents: "Examples/" in the program's folder.
+  QString ExamplesFolder;
+  QString ExamplePath(const QString& fileName) const { return ExamplesFolder + fileName; }
+  // When the document has changed since it was opened, saved or made new, asks whether to
+  // save it first. False when the user cancels or the save fails: the caller must stop.
+  bool QuerySaveChanges();
+  // Whether the document's text differs from the text at the last open, save or new.
+  bool IsDocumentModified() const;
+  // The current document's path ("" while untitled) and the open dialog's file name.
+  QString DocumentFileName() const { return fDocumentPath; }
+  QString OpenDialogFileName() const { return fOpenDialogPath; }
+  // Runs a message box modally and returns the standard button that closed it. Tests replace it.
+  std::function<int(QMessageBox*)> ExecuteMessageBox;
+
+  // ---- Command availability (availability.cpp) ----
+  void ActionManager1Update();
+  void Help2Click();
+  // The online help page: MakerBaseAddress + "help/" + product slug + "/".
+  QString HelpAddress() const;
+  // The maker's web address, ending with '/'.
+  QString MakerBaseAddress = QStringLiteral("https://www.quorvane.com/");
+  // Opens an address in the default browser. Tests replace it.
+  std::function<bool(const QUrl&)> OpenUrl;
+
   // Clipboard and picture commands (clipboard.cpp). A drawing too large for a bitmap and a
   // picture file that cannot be written are reported by raising EToolkitError.
   void CopyObject1Click();
@@ -367,6 +403,7 @@ class TAppForm : public QMainWindow {
 
  protected:
   void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -393,6 +430,13 @@ class TAppForm : public QMainWindow {
   // Shows a template object in an inspector, live on its bottom panel.
   TObjInspectForm* InspectTemplate(TDrawObject* templ, int panelHeight, const QMargins& inset,
                                    const QStringList& ignore);
+  void ConnectDocumentCommands();
+  void ConnectAvailability();
+  void FreeAllObjects();
+  QStringList DocumentText() const;
+  void ShowFileError(const QString& message);
+  void SetDocumentCaption(const QString& path);
+  void ReplaceDocument(const QString& path, const QStringList& lines);
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
   // Hooks the surface, the grid layer, the key preview and the selection commands up.
@@ -424,6 +468,11 @@ class TAppForm : public QMainWindow {
 
   TColor fColor = clBtnFace;
   QString fCommandLineDocument;
+  // The document's path (SaveDialog1's file name) and OpenDialog1's file name; the dialogs
+  // are given them when they run.
+  QString fDocumentPath, fOpenDialogPath;
+  // The document's text at the last open, save or new.
+  QStringList fSavedText;
   QPointer<QColorDialog> fColorDialog1;
   // The custom colours ColorDialog1 offers next time: those it held after its last use,
   // at first the ones set at start-up. Other colour dialogs share Qt's global list, so the

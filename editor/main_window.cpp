@@ -519,6 +519,8 @@ void TAppForm::ConnectCommands() {
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
   ConnectSelection();
   ConnectShapeCommands();
+  ConnectDocumentCommands();
+  ConnectAvailability();
 }
 
 void TAppForm::FormCreate() {
@@ -554,8 +556,6 @@ void TAppForm::FormDestroy() {
 
 // The catalogue follows the user's interface language; the editor never names one.
 void TAppForm::LoadTranslation() { ::LoadTranslation(QString()); }
-// Filled in when the document commands are built.
-void TAppForm::OpenCommandLineDocument() {}
 
 void TAppForm::Exit1Click() { close(); }
 

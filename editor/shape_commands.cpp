@@ -46,9 +46,8 @@ int PolygonButtonAtPopupPoint(const QList<TDrawObject*>& focused, TPoint popupPt
   return poly->BtnIdxFromPt(poly->ScreenToClient(popupPt), true, idx) ? idx : -1;
 }
 
-// WIRE: the question about unsaved changes that New asks (QuerySaveChanges of the document
-// commands). Until those are merged there is nothing to ask and the restart goes on.
-bool MayDiscardDocument(TAppForm&) { return true; }
+// The question about unsaved changes that New asks.
+bool MayDiscardDocument(TAppForm& form) { return form.QuerySaveChanges(); }
 
 }  // namespace
 
