@@ -85,10 +85,8 @@ void TAppForm::PasteObject1Click() {
 // the surface's origin.
 static bool WholeDrawing(TControlHost* surface, QList<TDrawObject*>* objects, TDrawingBounds* bounds) {
   *objects = DrawObjectsOf(surface);
-  // Objects scrolled out of sight have not been painted since they changed: fit their bounds
-  // as the next paint would (twice, so lines follow the solids refitted before them).
-  for (int pass = 0; pass < 2; ++pass)
-    for (TDrawObject* o : *objects) o->PreparePaint();
+  // Objects scrolled out of sight have not been painted since they changed.
+  FitObjectsAsPainted(*objects);
   *bounds = DrawingBounds(*objects);
   return bounds->IsDrawable();
 }

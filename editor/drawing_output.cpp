@@ -21,6 +21,11 @@
 #include "drawobject.h"
 #include "graphics.h"
 
+void FitObjectsAsPainted(const QList<TDrawObject*>& objects) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (TDrawObject* o : objects) o->PreparePaint();
+}
+
 TDrawingBounds DrawingBounds(const QList<TDrawObject*>& objects) {
   TDrawingBounds b;
   for (const TDrawObject* o : objects) {

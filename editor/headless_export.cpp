@@ -128,10 +128,8 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
     if (RefitPixels(*o) > kMaxDrawingPixels)
       throw TExportError(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)")
                              .arg(Native(doc.DisplayName()), o->Name()));
-  // What the first paint would do: lines attached while loading take their new places and
-  // every object fits its bounds to its buttons (twice, so lines follow solids refitted first).
-  for (int pass = 0; pass < 2; ++pass)
-    for (TDrawObject* o : objects) o->PreparePaint();
+  // What the first paint would do: lines attached while loading take their new places.
+  FitObjectsAsPainted(objects);
   if (type == QLatin1String("vlmx")) {
     ExportVlmx(out, objects);
     return EXIT_SUCCESS;
