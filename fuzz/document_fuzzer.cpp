@@ -1,28 +1,76 @@
 // libFuzzer target: the document reader on arbitrary bytes, as a file or a paste would give
-// them, then the writer on whatever was loaded, and the reader again on what it wrote.
+// them. Whatever loads is laid out and drawn into a small picture, as an export or the first
+// paint would, and written; the written text is read and written again and must come out the
+// same, so both crashes and documents that drift on every save are found.
 #include <QApplication>
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Glyphon1.h"
 #include "Glyphon2.h"
 #include "controls.h"
 #include "fonts.h"
+#include "graphics.h"
 
 namespace {
 
-QStringList LoadAndSave(const QStringList& lines) {
-  // The surface outlives the objects' owner, as the editor's window outlives its objects.
-  TControlHost surface;
+// One surface for the whole run: objects leave it when their owner frees them, and a widget
+// made per input would cost far more than reading the document.
+TControlHost* Surface() {
+  static TControlHost* surface = new TControlHost;
+  return surface;
+}
+
+// Lays the objects out as the first paint does (twice, so lines follow solids refitted first)
+// and draws them, shadows and text included, into a small picture at their places relative to
+// the drawing's top-left corner. Most of a large drawing falls outside and is clipped.
+void LayOutAndDraw(const QList<TDrawObject*>& objects) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (TDrawObject* o : objects) o->PreparePaint();
+  if (objects.isEmpty()) return;
+  int left = INT_MAX, top = INT_MAX;
+  for (const TDrawObject* o : objects) {
+    left = std::min(left, o->Left());
+    top = std::min(top, o->Top());
+  }
+  static QImage image(96, 96, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TCanvas canvas(&image);
+  canvas.Painter();
+  for (TDrawObject* o : objects) {
+    canvas.Brush()->SetStyle(bsSolid);
+    o->Draw(&canvas, o->Left() - left, o->Top() - top);
+  }
+  canvas.Release();
+}
+
+// Reads the lines onto the surface, lays out and draws what loaded, and writes it.
+QStringList ReadDrawWrite(const QStringList& lines) {
   QObject owner;
-  LoadObjectsFromStrings(lines, &owner, &surface, nullptr);
+  LoadObjectsFromStrings(lines, &owner, Surface(), nullptr);
+  const QList<TDrawObject*> objects = DrawObjectsOf(Surface());
+  LayOutAndDraw(objects);
   QStringList written;
-  SaveObjectsToStrings(DrawObjectsOf(&surface), written);
+  SaveObjectsToStrings(objects, written);
   return written;
+}
+
+[[noreturn]] void ReportDrift(const QStringList& first, const QStringList& second) {
+  const qsizetype n = std::min(first.size(), second.size());
+  qsizetype i = 0;
+  while (i < n && first.at(i) == second.at(i)) ++i;
+  std::fprintf(stderr, "The second write differs from the first at line %lld:\n  first:  %s\n  second: %s\n",
+               static_cast<long long>(i + 1), i < first.size() ? qPrintable(first.at(i)) : "(end)",
+               i < second.size() ? qPrintable(second.at(i)) : "(end)");
+  std::abort();
 }
 
 }  // namespace
@@ -40,9 +88,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QStringList lines = ReadDocumentLines(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  const QStringList written = LoadAndSave(lines);
-  // What the program writes it must read again without trouble.
-  LoadAndSave(written);
+  const QStringList lines =
+      ReadDocumentLines(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  const QStringList first = ReadDrawWrite(lines);
+  // What the program writes it must read again, and writing that must give the same text.
+  const QStringList second = ReadDrawWrite(first);
+  if (second != first) ReportDrift(first, second);
   return 0;
 }
