@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "Glyphon1.h"
 #include "Glyphon2.h"
+#include "component.h"
 #include "controls.h"
+#include "docfile.h"
 #include "fonts.h"
 #include "graphics.h"
 
@@ -52,10 +55,21 @@ void LayOutAndDraw(const QList<TDrawObject*>& objects) {
   canvas.Release();
 }
 
-// Reads the lines onto the surface, lays out and draws what loaded, and writes it.
-QStringList ReadDrawWrite(const QStringList& lines) {
+// Reads the document onto the surface (as a file from its text, as a paste from its lines),
+// lays out and draws what loaded, and writes it.
+template <class Document>
+QStringList ReadDrawWrite(const Document& doc) {
   QObject owner;
-  LoadObjectsFromStrings(lines, &owner, Surface(), nullptr);
+  try {
+    if constexpr (std::is_same_v<Document, QString>)
+      LoadObjectsFromText(doc, &owner, Surface(), nullptr);
+    else
+      LoadObjectsFromStrings(doc, &owner, Surface(), nullptr);
+  } catch (const EToolkitError&) {
+    // Refused whole as too large: nothing may stay behind.
+    if (Surface()->ControlCount() != 0) std::abort();
+    return {};
+  }
   const QList<TDrawObject*> objects = DrawObjectsOf(Surface());
   LayOutAndDraw(objects);
   QStringList written;
@@ -88,9 +102,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QStringList lines =
-      ReadDocumentLines(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  const QStringList first = ReadDrawWrite(lines);
+  const QString text = DecodeDocumentText(QByteArrayView(data, static_cast<qsizetype>(size)));
+  const QStringList first = ReadDrawWrite(text);
   // What the program writes it must read again, and writing that must give the same text.
   const QStringList second = ReadDrawWrite(first);
   if (second != first) ReportDrift(first, second);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "component.h"
 #include "controls.h"
@@ -244,6 +245,7 @@ class TPropTextReader {
         // Only this line is lost; the rest of the section still applies.
       }
     }
+    ApplyPendingAngle();
     fObj.fBlockResize = false;
     fObj.fReSizeNeeded = false;
     fObj.fBitmap->SetSize(fObj.Width(), fObj.Height());
@@ -333,6 +335,13 @@ class TPropTextReader {
   }
 
   void ApplyPropertyKey(const TPropInfo& info, QStringView line, const QString& value, TDocLines& lines) {
+    if (info.Name == QLatin1String("Angle") && !fBtnPointsRead) {
+      // Turning derives the outline from the buttons; buttons read after it would replace that
+      // outline with one of another angle, and the next read would turn it again. The angle
+      // waits for the buttons, as in the order we write.
+      fPendingAngle = value;
+      return;
+    }
     if (IsTextKind(info.Kind)) {
       SetPropText(&fObj, info, CheckDocumentLimits(info, value));
     } else if (info.Kind == TPropKind::Reference) {
@@ -410,6 +419,20 @@ class TPropTextReader {
     const qint64 pixels = std::max(qint64(fObj.Width()) * fObj.Height(), RefitPixels(pts, fObj.fMargin));
     if (pixels > kMaxDocObjectPixels) Refuse(QStringLiteral("BtnPoints"), value);
     fObj.BtnPoints = std::move(pts);
+    fBtnPointsRead = true;
+    ApplyPendingAngle();
+  }
+
+  void ApplyPendingAngle() {
+    if (fPendingAngle.isNull()) return;
+    const QString value = std::exchange(fPendingAngle, QString());
+    TPropInfo info;
+    if (!FindPropInfo(&fObj, QStringLiteral("Angle"), &info)) return;
+    try {
+      SetPropText(&fObj, info, value);
+    } catch (const std::exception&) {
+      // As any line that cannot be applied.
+    }
   }
 
   // The hexadecimal lines of a data block: every following line of at least 4 characters. The
@@ -444,6 +467,8 @@ class TPropTextReader {
   }
 
   TDrawObject& fObj;
+  bool fBtnPointsRead = false;
+  QString fPendingAngle;  // null when no angle waits
 };
 
 void TDrawObject::LoadFromPropStrings() {

@@ -28,10 +28,10 @@ inline constexpr qint64 kMaxDocObjectPixels = qint64(1) << 25;
 inline constexpr int kMaxDocPenWidth = 1000;
 // What one document read may claim together, in bytes: every object, its bitmap and buttons,
 // its text lines and data. A document beyond it is refused whole.
-inline constexpr qint64 kMaxDocMemory = qint64(256) << 20;
-// What an object costs before its bitmap and buttons: the object with its pen, font, brush,
-// string lists and the empty bitmap, as measured on a diagram object of each family.
-inline constexpr qint64 kObjectMemory = 8192;
+inline constexpr qint64 kMaxDocMemory = qint64(384) << 20;
+// What an object costs besides its bitmap and buttons: the object with its pen, font, brush,
+// string lists and name (about 4 KiB measured on bare lines and rectangles).
+inline constexpr qint64 kObjectMemory = 4096;
 // The largest font size or height, in points or pixels, a document may set; larger ones are
 // clamped to it.
 inline constexpr int kMaxDocFontSize = 2000;
