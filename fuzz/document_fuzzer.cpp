@@ -84,6 +84,8 @@ QStringList ReadDrawWrite(const Document& doc) {
   std::fprintf(stderr, "The second write differs from the first at line %lld:\n  first:  %s\n  second: %s\n",
                static_cast<long long>(i + 1), i < first.size() ? qPrintable(first.at(i)) : "(end)",
                i < second.size() ? qPrintable(second.at(i)) : "(end)");
+  std::fprintf(stderr, "--- first write ---\n%s\n--- second write ---\n%s\n", qPrintable(first.join(u'\n')),
+               qPrintable(second.join(u'\n')));
   std::abort();
 }
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <utility>
 
 #include "component.h"
 #include "controls.h"
@@ -64,6 +63,13 @@ class TDocLines {
   virtual void Next() = 0;
   // The current line's number, from 1.
   virtual qint64 LineNumber() const = 0;
+  // Where the cursor stands, to come back to it.
+  struct TPos {
+    qsizetype At;
+    qint64 Line;
+  };
+  virtual TPos Pos() const = 0;
+  virtual void SetPos(TPos pos) = 0;
   bool AtSectionStart() const { return !AtEnd() && Current().startsWith(u'['); }
   bool InSection() const { return !AtEnd() && !Current().startsWith(u'['); }
 };
@@ -75,6 +81,8 @@ class TListLines final : public TDocLines {
   QStringView Current() const override { return fLines.at(fIndex); }
   void Next() override { ++fIndex; }
   qint64 LineNumber() const override { return fIndex + 1; }
+  TPos Pos() const override { return {fIndex, fIndex + 1}; }
+  void SetPos(TPos pos) override { fIndex = pos.At; }
 
  private:
   const QStringList& fLines;
@@ -94,6 +102,12 @@ class TTextLines final : public TDocLines {
     Find();
   }
   qint64 LineNumber() const override { return fLine; }
+  TPos Pos() const override { return {fStart, fLine}; }
+  void SetPos(TPos pos) override {
+    fStart = pos.At;
+    fLine = pos.Line;
+    Find();
+  }
 
  private:
   void Find() {
@@ -236,16 +250,23 @@ class TPropTextReader {
       while (lines.InSection()) lines.Next();
       return;
     }
-    while (lines.InSection()) {
-      const QStringView line = lines.Current();
-      lines.Next();
-      try {
-        ApplyLine(line, lines);
-      } catch (const std::exception&) {
-        // Only this line is lost; the rest of the section still applies.
+    // The buttons first, then the rest in order, as we write them: keys that derive buttons
+    // from others (an angle, a regular outline, text that fits its box) must see the buttons
+    // of the text, or a button list after them would leave buttons the next read derives anew.
+    const TDocLines::TPos body = lines.Pos();
+    for (TPass pass : {TPass::Buttons, TPass::Rest}) {
+      fPass = pass;
+      lines.SetPos(body);
+      while (lines.InSection()) {
+        const QStringView line = lines.Current();
+        lines.Next();
+        try {
+          ApplyLine(line, lines);
+        } catch (const std::exception&) {
+          // Only this line is lost; the rest of the section still applies.
+        }
       }
     }
-    ApplyPendingAngle();
     fObj.fBlockResize = false;
     fObj.fReSizeNeeded = false;
     fObj.fBitmap->SetSize(fObj.Width(), fObj.Height());
@@ -266,12 +287,20 @@ class TPropTextReader {
     if (line.isEmpty()) return;
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) return;
-    const QString key = TrimLow(line.first(eq), u' ').toString();
+    const QStringView key = TrimLow(line.first(eq), u' ');
     if (key.isEmpty()) return;
     const QString value = TrimLow(line.sliced(eq + 1), u'\x1F').toString();
 
-    if (key.indexOf(QLatin1Char('.'), 1) > 0) {
-      ApplySubObjectKey(key, value);
+    const bool buttonKey = key.compare(QLatin1String("BtnPoints"), Qt::CaseInsensitive) == 0 ||
+                           key.compare(QLatin1String("ButtonCount"), Qt::CaseInsensitive) == 0;
+    if (fPass == TPass::Buttons && !buttonKey) {
+      SkipBlock(key, line, lines);
+      return;
+    }
+    if (fPass == TPass::Rest && buttonKey) return;
+
+    if (key.indexOf(u'.', 1) > 0) {
+      ApplySubObjectKey(key.toString(), value);
       return;
     }
     TPropInfo info;
@@ -285,6 +314,20 @@ class TPropTextReader {
       ReadDataBlock(lines);
     else if (key.compare(QLatin1String("ObjId"), Qt::CaseInsensitive) == 0)
       fObj.fStreamID = value;
+  }
+
+  // Steps over the block lines a key begins, as the pass that applies them will read them.
+  void SkipBlock(QStringView key, QStringView line, TDocLines& lines) const {
+    TPropInfo info;
+    if (key.indexOf(u'.', 1) < 0 && FindPropInfo(&fObj, key, &info)) {
+      if (info.Kind == TPropKind::StringList && line.contains(QLatin1String("={"))) {
+        while (lines.InSection() && lines.Current() != QLatin1String("}")) lines.Next();
+        if (lines.InSection()) lines.Next();
+      }
+      return;
+    }
+    if (key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+      while (lines.InSection() && lines.Current().size() >= 4) lines.Next();
   }
 
   static bool IsTextKind(TPropKind k) {
@@ -335,13 +378,6 @@ class TPropTextReader {
   }
 
   void ApplyPropertyKey(const TPropInfo& info, QStringView line, const QString& value, TDocLines& lines) {
-    if (info.Name == QLatin1String("Angle") && !fBtnPointsRead) {
-      // Turning derives the outline from the buttons; buttons read after it would replace that
-      // outline with one of another angle, and the next read would turn it again. The angle
-      // waits for the buttons, as in the order we write.
-      fPendingAngle = value;
-      return;
-    }
     if (IsTextKind(info.Kind)) {
       SetPropText(&fObj, info, CheckDocumentLimits(info, value));
     } else if (info.Kind == TPropKind::Reference) {
@@ -419,20 +455,6 @@ class TPropTextReader {
     const qint64 pixels = std::max(qint64(fObj.Width()) * fObj.Height(), RefitPixels(pts, fObj.fMargin));
     if (pixels > kMaxDocObjectPixels) Refuse(QStringLiteral("BtnPoints"), value);
     fObj.BtnPoints = std::move(pts);
-    fBtnPointsRead = true;
-    ApplyPendingAngle();
-  }
-
-  void ApplyPendingAngle() {
-    if (fPendingAngle.isNull()) return;
-    const QString value = std::exchange(fPendingAngle, QString());
-    TPropInfo info;
-    if (!FindPropInfo(&fObj, QStringLiteral("Angle"), &info)) return;
-    try {
-      SetPropText(&fObj, info, value);
-    } catch (const std::exception&) {
-      // As any line that cannot be applied.
-    }
   }
 
   // The hexadecimal lines of a data block: every following line of at least 4 characters. The
@@ -466,9 +488,9 @@ class TPropTextReader {
     fObj.BinaryDataLoaded();
   }
 
+  enum class TPass { Buttons, Rest };
   TDrawObject& fObj;
-  bool fBtnPointsRead = false;
-  QString fPendingAngle;  // null when no angle waits
+  TPass fPass = TPass::Rest;
 };
 
 void TDrawObject::LoadFromPropStrings() {

@@ -1,10 +1,10 @@
 #include "props.h"
 
-#include <QHash>
 #include <QMetaEnum>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <unordered_map>
 
 #include "component.h"
@@ -75,23 +75,38 @@ TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
 // line, and a scan comparing every name without regard to case made a good part of the read.
 struct TClassProps {
   QList<TPropInfo> List;
-  QHash<QString, qsizetype> ByName;  // case-folded name -> index into List
+  std::unordered_map<std::string, qsizetype> ByName;  // case-folded name -> index into List
 };
+
+// The case-folded form of a property name. Published names are ASCII identifiers, so a name
+// that folds to anything else matches none (false). Short names stay in the string's own
+// buffer: no allocation for a look-up.
+bool FoldName(QStringView name, std::string* out) {
+  out->clear();
+  out->reserve(static_cast<size_t>(name.size()));
+  for (QChar c : name) {
+    const char32_t f = QChar::toCaseFolded(static_cast<char32_t>(c.unicode()));
+    if (f > 0x7F) return false;
+    out->push_back(static_cast<char>(f));
+  }
+  return true;
+}
 
 TClassProps BuildClassProps(const QObject* obj) {
   TClassProps props;
   const QMetaObject* mo = obj->metaObject();
   for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
-    const QString folded = QString::fromLatin1(p.name()).toCaseFolded();
+    std::string folded;
+    if (!FoldName(QString::fromLatin1(p.name()), &folded)) continue;  // no name a look-up could give
     // A redeclared property (same name lower in the chain) is listed once, where it was first
     // declared, with the most derived declaration, which wins a look-up.
-    const auto it = props.ByName.constFind(folded);
-    if (it != props.ByName.constEnd()) {
-      props.List[it.value()] = MakeInfo(obj, p);
+    const auto it = props.ByName.find(folded);
+    if (it != props.ByName.end()) {
+      props.List[it->second] = MakeInfo(obj, p);
       continue;
     }
-    props.ByName.insert(folded, props.List.size());
+    props.ByName.emplace(std::move(folded), props.List.size());
     props.List.append(MakeInfo(obj, p));
   }
   return props;
@@ -103,15 +118,25 @@ const TClassProps& ClassProps(const QObject* obj) {
   static std::shared_mutex lock;
   static std::unordered_map<const QMetaObject*, std::unique_ptr<const TClassProps>> tables;
   const QMetaObject* mo = obj->metaObject();
+  // A reader asks for one class line after line: remember the last table without the lock.
+  thread_local const QMetaObject* lastClass = nullptr;
+  thread_local const TClassProps* lastTable = nullptr;
+  if (mo == lastClass) return *lastTable;
   {
     std::shared_lock read(lock);
     const auto it = tables.find(mo);
-    if (it != tables.end()) return *it->second;
+    if (it != tables.end()) {
+      lastClass = mo;
+      lastTable = it->second.get();
+      return *lastTable;
+    }
   }
   auto built = std::make_unique<const TClassProps>(BuildClassProps(obj));
   std::unique_lock write(lock);
   auto& slot = tables[mo];
   if (!slot) slot = std::move(built);
+  lastClass = mo;
+  lastTable = slot.get();
   return *slot;
 }
 
@@ -123,11 +148,17 @@ QList<TPropInfo> GetPropList(const QObject* obj) {
 }
 
 bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out) {
+  return FindPropInfo(obj, QStringView(name), out);
+}
+
+bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out) {
   if (!obj || name.isEmpty()) return false;
   const TClassProps& props = ClassProps(obj);
-  const auto it = props.ByName.constFind(name.toCaseFolded());
-  if (it == props.ByName.constEnd()) return false;
-  if (out) *out = props.List.at(it.value());
+  thread_local std::string folded;
+  if (!FoldName(name, &folded)) return false;
+  const auto it = props.ByName.find(folded);
+  if (it == props.ByName.end()) return false;
+  if (out) *out = props.List.at(it->second);
   return true;
 }
 
