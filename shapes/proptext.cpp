@@ -318,15 +318,19 @@ class TPropTextReader {
 
   // Steps over the block lines a key begins, as the pass that applies them will read them.
   void SkipBlock(QStringView key, QStringView line, TDocLines& lines) const {
+    const bool dotted = key.indexOf(u'.', 1) > 0;
+    const bool data = !dotted && key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0;
+    const bool text = !dotted && line.contains(QLatin1String("={"));
+    if (!data && !text) return;  // most lines: no block, and no look-up needed
     TPropInfo info;
-    if (key.indexOf(u'.', 1) < 0 && FindPropInfo(&fObj, key, &info)) {
-      if (info.Kind == TPropKind::StringList && line.contains(QLatin1String("={"))) {
+    if (!dotted && FindPropInfo(&fObj, key, &info)) {
+      if (info.Kind == TPropKind::StringList && text) {
         while (lines.InSection() && lines.Current() != QLatin1String("}")) lines.Next();
         if (lines.InSection()) lines.Next();
       }
       return;
     }
-    if (key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+    if (data)
       while (lines.InSection() && lines.Current().size() >= 4) lines.Next();
   }
 
