@@ -656,9 +656,10 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
         while (lines.InSection()) lines.Next();
         continue;
       }
+      const QString headerText = header.toString();
+      loaded.push_back(TLoaded{obj, headerText, headerLine});
       // Every object counts, however little its text asks for.
       read.Claim(kObjectMemory);
-      const QString headerText = header.toString();
       obj->SetParent(Parent);
       // A header name that is taken, empty or not a valid identifier gets a fresh name: refusing
       // it would lose the rest of the document.
@@ -666,7 +667,6 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
       wanted.chop(1);
       names.Name(obj, wanted);
       const QString named = obj->Name();
-      loaded.push_back(TLoaded{obj, headerText, headerLine});
       TPropTextReader(*obj).Load(lines);
       names.Renamed(named, obj->Name());
       // A Name line may have cleared the name; every loaded object keeps one.
