@@ -24,9 +24,11 @@ case "$("$CXX" --version 2>/dev/null | head -1)" in
 esac
 
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+LAUNCHER=()
+if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="$CXX" \
+  -DCMAKE_CXX_COMPILER="$CXX" "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $SAN -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
   -DVELLUMO_FUZZ=ON -DVELLUMO_BUILD_BENCH=OFF >/dev/null

@@ -2,6 +2,9 @@
 
 #include "atomicfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -36,27 +39,6 @@ QString DecodeCp1252(QByteArrayView bytes) {
   return text;
 }
 
-QString DecodeDocumentText(const QByteArray& bytes) {
-  struct Mark {
-    QByteArrayView bom;
-    QStringConverter::Encoding encoding;
-  };
-  static const Mark marks[] = {
-      {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
-      {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
-      {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
-  };
-  for (const Mark& m : marks) {
-    if (bytes.startsWith(m.bom)) {
-      // The mark is cut off here; ConvertInitialBom keeps the decoder from also
-      // swallowing a second U+FEFF that is part of the text.
-      QStringDecoder decoder(m.encoding, QStringConverter::Flag::ConvertInitialBom);
-      return decoder.decode(QByteArrayView(bytes).sliced(m.bom.size()));
-    }
-  }
-  return DecodeCp1252(bytes);
-}
-
 QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 void SetError(QString* error, const QString& message) {
@@ -73,61 +55,162 @@ int HexDigitValue(QChar c) {
 
 }  // namespace
 
-QStringList ReadDocumentLines(const QByteArray& bytes) {
-  const QString text = DecodeDocumentText(bytes);
+namespace {
+
+// Turns the bytes of a document into text piece by piece, so a file is decoded as it is read
+// and its bytes are never held whole beside the text.
+class TDocumentDecoder {
+ public:
+  // Decodes the next piece; the first piece must hold the byte-order mark when there is one.
+  void Add(QByteArrayView bytes) {
+    if (!fStarted) {
+      fStarted = true;
+      const Mark* m = FindMark(bytes);
+      if (m) {
+        fDecoder = QStringDecoder(m->encoding, QStringConverter::Flag::ConvertInitialBom);
+        bytes = bytes.sliced(m->bom.size());
+      }
+    }
+    if (!fDecoder.isValid()) {
+      fText.append(DecodeCp1252(bytes));
+      return;
+    }
+    const qsizetype need = fDecoder.requiredSpace(bytes.size());
+    const qsizetype used = fText.size();
+    fText.resize(used + need);
+    QChar* end = fDecoder.appendToBuffer(fText.data() + used, bytes);
+    fText.truncate(end - fText.constData());
+  }
+  QString Take() {
+    fText.squeeze();
+    return std::move(fText);
+  }
+  void Reserve(qsizetype chars) { fText.reserve(chars); }
+
+ private:
+  struct Mark {
+    QByteArrayView bom;
+    QStringConverter::Encoding encoding;
+  };
+  static const Mark* FindMark(QByteArrayView bytes) {
+    static const Mark marks[] = {
+        {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
+        {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+        {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+    };
+    for (const Mark& m : marks)
+      if (bytes.startsWith(m.bom)) return &m;
+    return nullptr;
+  }
+
+  bool fStarted = false;
+  QStringDecoder fDecoder;
+  QString fText;
+};
+
+// Closes a descriptor when it goes out of scope.
+struct TFd {
+  int fd = -1;
+  ~TFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+QString DecodeDocumentText(QByteArrayView bytes) {
+  TDocumentDecoder decoder;
+  decoder.Add(bytes);
+  return decoder.Take();
+}
+
+QStringList SplitDocumentLines(QStringView text) {
   QStringList lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     if (c != u'\r' && c != u'\n') continue;
-    lines.append(text.sliced(start, i - start));
+    lines.append(text.sliced(start, i - start).toString());
     if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines.append(text.sliced(start));
+  if (start < text.size()) lines.append(text.sliced(start).toString());
   return lines;
+}
+
+QStringList ReadDocumentLines(const QByteArray& bytes) { return SplitDocumentLines(DecodeDocumentText(bytes)); }
+
+bool ReadDocumentText(const QString& path, QString* text, QString* error) {
+  if (text) text->clear();
+  const QString native = NativePath(path);
+  auto fail = [&](const QString& why) {
+    SetError(error, QStringLiteral("Cannot open the document \"%1\": %2.").arg(native, why));
+    return false;
+  };
+  // Opened without blocking: a FIFO with no writer, or a device, must not hang the program
+  // before we can see that it is no document.
+  TFd f;
+  const QByteArray encoded = QFile::encodeName(path);
+  f.fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (f.fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISDIR(st.st_mode)) return fail(QStringLiteral("it is a folder"));
+  if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
+  const QString tooLarge = QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
+                               .arg(native)
+                               .arg(kMaxDocumentFileSize / (1024 * 1024));
+  if (st.st_size > kMaxDocumentFileSize) {
+    SetError(error, tooLarge);
+    return false;
+  }
+  // One pass: each piece is decoded as it arrives. The size is checked as we go too, since a
+  // file may grow while we read it.
+  TDocumentDecoder decoder;
+  decoder.Reserve(static_cast<qsizetype>(st.st_size) + 1);
+  QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+  qint64 total = 0;
+  bool first = true;
+  for (;;) {
+    const ssize_t n = ::read(f.fd, chunk.data(), static_cast<size_t>(chunk.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, QStringLiteral("Cannot read the document \"%1\": %2.")
+                          .arg(native, QString::fromLocal8Bit(std::strerror(errno))));
+      return false;
+    }
+    if (n == 0) break;
+    total += n;
+    if (total > kMaxDocumentFileSize) {
+      SetError(error, tooLarge);
+      return false;
+    }
+    if (first && n < 3 && total < st.st_size) {
+      // A short first read could split the byte-order mark; read on before deciding.
+      QByteArray head = chunk.first(n);
+      while (head.size() < 3) {
+        char more[3];
+        const ssize_t m = ::read(f.fd, more, static_cast<size_t>(3 - head.size()));
+        if (m <= 0) break;
+        head.append(more, m);
+        total += m;
+      }
+      decoder.Add(head);
+      first = false;
+      continue;
+    }
+    first = false;
+    decoder.Add(QByteArrayView(chunk.constData(), n));
+  }
+  if (text) *text = decoder.Take();
+  return true;
 }
 
 bool ReadDocumentFile(const QString& path, QStringList* lines, QString* error) {
   if (lines) lines->clear();
-  if (QFileInfo(path).isDir()) {
-    SetError(error, QStringLiteral("Cannot open the document \"%1\": it is a folder.").arg(NativePath(path)));
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    SetError(
-        error,
-        QStringLiteral("Cannot open the document \"%1\": %2.").arg(NativePath(path), file.errorString()));
-    return false;
-  }
-  const QString tooLarge = QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
-                               .arg(NativePath(path))
-                               .arg(kMaxDocumentFileSize / (1024 * 1024));
-  if (file.size() > kMaxDocumentFileSize) {
-    SetError(error, tooLarge);
-    return false;
-  }
-  // Read in pieces with the limit checked as we go: a device or a file that grows
-  // while we read reports no reliable size up front.
-  QByteArray bytes;
-  constexpr qint64 kChunk = 1024 * 1024;
-  for (;;) {
-    const QByteArray chunk = file.read(kChunk);
-    if (chunk.isEmpty()) break;
-    bytes.append(chunk);
-    if (bytes.size() > kMaxDocumentFileSize) {
-      SetError(error, tooLarge);
-      return false;
-    }
-  }
-  if (file.error() != QFileDevice::NoError) {
-    SetError(
-        error,
-        QStringLiteral("Cannot read the document \"%1\": %2.").arg(NativePath(path), file.errorString()));
-    return false;
-  }
-  if (lines) *lines = ReadDocumentLines(bytes);
+  QString text;
+  if (!ReadDocumentText(path, &text, error)) return false;
+  if (lines) *lines = SplitDocumentLines(text);
   return true;
 }
 
@@ -162,7 +245,7 @@ QStringList EncodeDataBlock(const QByteArray& raw) {
   return lines;
 }
 
-QByteArray HexLineToBytes(const QString& line) {
+QByteArray HexLineToBytes(QStringView line) {
   QByteArray bytes;
   for (qsizetype i = 2; i + 1 < line.size() && bytes.size() < kMaxDataBlockLineBytes; i += 2) {
     const int hi = HexDigitValue(line.at(i));
@@ -173,8 +256,9 @@ QByteArray HexLineToBytes(const QString& line) {
   return bytes;
 }
 
-bool InflateDataBlock(const QByteArray& compressed, QByteArray* out, qint64 limit) {
+bool InflateDataBlock(const QByteArray& compressed, QByteArray* out, qint64 limit, bool* overLimit) {
   if (out) out->clear();
+  if (overLimit) *overLimit = false;
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return false;
 
@@ -200,7 +284,10 @@ bool InflateDataBlock(const QByteArray& compressed, QByteArray* out, qint64 limi
     // the input ran out before the stream's end, i.e. the block is truncated.
     if (rc != Z_OK && rc != Z_STREAM_END) break;
     const qsizetype produced = static_cast<qsizetype>(sizeof chunk - zs.avail_out);
-    if (result.size() + produced > limit) break;
+    if (result.size() + produced > limit) {
+      if (overLimit) *overLimit = true;
+      break;
+    }
     result.append(reinterpret_cast<const char*>(chunk), produced);
     if (rc == Z_STREAM_END) {
       ok = true;

@@ -20,6 +20,15 @@ inline constexpr int kMaxDataBlockLineBytes = 4096;
 // Windows-1252. CR, LF and CR LF each end a line; a line break at the very end
 // does not add an empty line, so empty input gives an empty list.
 QStringList ReadDocumentLines(const QByteArray& bytes);
+// The two steps of ReadDocumentLines: the bytes as text, and the text as lines.
+QString DecodeDocumentText(QByteArrayView bytes);
+QStringList SplitDocumentLines(QStringView text);
+
+// Reads a document file as text (decoded as ReadDocumentLines does) in one pass. Only
+// regular files are read, and they are opened without blocking, so a FIFO, socket or
+// device is refused at once with a message. On failure returns false, leaves *text
+// empty and puts an English message naming the file in *error (either may be null).
+bool ReadDocumentText(const QString& path, QString* text, QString* error);
 
 // Reads a document file into *lines (as ReadDocumentLines). On failure returns false,
 // leaves *lines empty and puts an English message naming the file in *error.
@@ -46,10 +55,11 @@ QStringList EncodeDataBlock(const QByteArray& raw);
 // that is not a digit, at most kMaxDataBlockLineBytes bytes. A lone digit before the
 // end is ignored. An empty result means the block is damaged: the reader stops there
 // and leaves the object's data empty.
-QByteArray HexLineToBytes(const QString& line);
+QByteArray HexLineToBytes(QStringView line);
 
 // Inflates the concatenated bytes of a data block (a zlib stream) into *out, in
 // chunks of 4096 bytes. Returns false and leaves *out empty when the stream is
-// damaged or truncated, or would inflate beyond limit bytes. Bytes after the end of
-// the stream are ignored.
-bool InflateDataBlock(const QByteArray& compressed, QByteArray* out, qint64 limit = kMaxDataBlockSize);
+// damaged or truncated, or would inflate beyond limit bytes (then *overLimit, when
+// given, is set). Bytes after the end of the stream are ignored.
+bool InflateDataBlock(const QByteArray& compressed, QByteArray* out, qint64 limit = kMaxDataBlockSize,
+                      bool* overLimit = nullptr);

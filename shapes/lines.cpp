@@ -275,7 +275,11 @@ void TZLine::UpdateMidPoints() {
   TPoint& b2 = BtnPoints[2];
   TPoint& b3 = BtnPoints[3];
   const int64_t a = Along(b0, h), b = Along(b3, h);
-  const int64_t mid = (a + b) / 2;
+  // Rounded down, not toward zero: the middle must not depend on where the line's client
+  // origin lies (ends left of it, as attaching may leave them, would otherwise round the other
+  // way and move the middle a pixel when the bounds are next fitted).
+  const int64_t sum = a + b;
+  const int64_t mid = sum >= 0 ? sum / 2 : -((1 - sum) / 2);
   const int32_t x = fAutoCenter ? static_cast<int32_t>(mid) : ClampMiddle(Along(b1, h), a, b, mid);
   Across(b1, h) = Across(b0, h);
   Across(b2, h) = Across(b3, h);

@@ -1,9 +1,11 @@
 #include "proptext.h"
 
 #include <QHash>
+#include <QDir>
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -22,21 +24,112 @@ constexpr int kMaxTextLineLength = 512;
 // The longest sub-property name a "Object.Property" key may carry.
 constexpr int kMaxSubPropertyName = 255;
 
-// State that exists only while LoadObjectsFromStrings runs. Its presence tells the property
-// reader to defer object references instead of ignoring them.
+// Thrown when a read would claim more memory than kMaxDocMemory. Not a std::exception, so the
+// per-line error handling lets it through: the whole document is refused, not one line.
+struct TReadBudgetExceeded {};
+
+// State that exists only while a document is read. Its presence tells the property reader to
+// defer object references instead of ignoring them.
 struct TDocumentRead {
   std::vector<TObjPropInfo> Pending;
-  // Memory already claimed by the objects loaded so far (bitmaps and buttons).
+  // Memory already claimed by what the read made so far: objects, their bitmaps, buttons,
+  // text lines, data and pending references.
   qint64 Claimed = 0;
+  void Claim(qint64 bytes) {
+    Claimed += bytes;
+    if (Claimed > kMaxDocMemory) throw TReadBudgetExceeded{};
+  }
 };
 thread_local TDocumentRead* tDocumentRead = nullptr;
 
+void Claim(qint64 bytes) {
+  if (tDocumentRead) tDocumentRead->Claim(bytes);
+}
+
+// What one text line kept in a string list costs: the list's entry, the characters and the
+// allocation around them.
+qint64 TextLineMemory(qsizetype chars) { return qint64(sizeof(QString)) + 2 * qint64(chars) + 32; }
+
+// A pending reference: the record and its two strings.
+constexpr qint64 kPendingMemory = 160;
+
+// The lines of a document or of one object's property text, walked forward without copying
+// them. A line whose first character is "[" starts a section.
+class TDocLines {
+ public:
+  virtual ~TDocLines() = default;
+  virtual bool AtEnd() const = 0;
+  virtual QStringView Current() const = 0;
+  virtual void Next() = 0;
+  // The current line's number, from 1.
+  virtual qint64 LineNumber() const = 0;
+  // Where the cursor stands, to come back to it.
+  struct TPos {
+    qsizetype At;
+    qint64 Line;
+  };
+  virtual TPos Pos() const = 0;
+  virtual void SetPos(TPos pos) = 0;
+  bool AtSectionStart() const { return !AtEnd() && Current().startsWith(u'['); }
+  bool InSection() const { return !AtEnd() && !Current().startsWith(u'['); }
+};
+
+class TListLines final : public TDocLines {
+ public:
+  explicit TListLines(const QStringList& lines) : fLines(lines) {}
+  bool AtEnd() const override { return fIndex >= fLines.size(); }
+  QStringView Current() const override { return fLines.at(fIndex); }
+  void Next() override { ++fIndex; }
+  qint64 LineNumber() const override { return fIndex + 1; }
+  TPos Pos() const override { return {fIndex, fIndex + 1}; }
+  void SetPos(TPos pos) override { fIndex = pos.At; }
+
+ private:
+  const QStringList& fLines;
+  qsizetype fIndex = 0;
+};
+
+// The lines of one text; CR, LF and CR LF each end a line, and a break at the very end does
+// not add an empty line.
+class TTextLines final : public TDocLines {
+ public:
+  explicit TTextLines(QStringView text) : fText(text) { Find(); }
+  bool AtEnd() const override { return fStart >= fText.size(); }
+  QStringView Current() const override { return fText.sliced(fStart, fEnd - fStart); }
+  void Next() override {
+    fStart = fNext;
+    ++fLine;
+    Find();
+  }
+  qint64 LineNumber() const override { return fLine; }
+  TPos Pos() const override { return {fStart, fLine}; }
+  void SetPos(TPos pos) override {
+    fStart = pos.At;
+    fLine = pos.Line;
+    Find();
+  }
+
+ private:
+  void Find() {
+    const char16_t* p = fText.utf16();
+    const qsizetype n = fText.size();
+    qsizetype e = fStart;
+    while (e < n && p[e] != u'\r' && p[e] != u'\n') ++e;
+    fEnd = e;
+    fNext = e < n && p[e] == u'\r' && e + 1 < n && p[e + 1] == u'\n' ? e + 2 : e + 1;
+  }
+
+  QStringView fText;
+  qsizetype fStart = 0, fEnd = 0, fNext = 0;
+  qint64 fLine = 1;
+};
+
 // Removes the characters up to `limit` (inclusive) from both ends.
-QString TrimLow(const QString& s, char16_t limit) {
+QStringView TrimLow(QStringView s, char16_t limit) {
   qsizetype b = 0, e = s.size();
   while (b < e && s.at(b).unicode() <= limit) ++b;
   while (e > b && s.at(e - 1).unicode() <= limit) --e;
-  return s.mid(b, e - b);
+  return s.sliced(b, e - b);
 }
 
 // The bitmap an object needs once its bounds are fitted to these buttons, in pixels.
@@ -139,22 +232,39 @@ void TDrawObject::SaveToPropStrings() {
 // works on the object's private state (the resize block, the identifier, the data stream).
 class TPropTextReader {
  public:
-  explicit TPropTextReader(TDrawObject& obj) : fObj(obj), fLines(obj.fPropStrings) {}
+  explicit TPropTextReader(TDrawObject& obj) : fObj(obj) {}
 
-  void Load() {
-    if (fLines.isEmpty()) return;
+  // Reads the section that starts at the cursor's line (its header) and leaves the cursor on
+  // the next section's header or at the end.
+  void Load(TDocLines& lines) {
+    if (lines.AtEnd()) return;
     fObj.fBlockResize = true;
     // The block is never left set, whatever happens below.
     const auto unblock = qScopeGuard([this] {
       fObj.fBlockResize = false;
       fObj.fReSizeNeeded = false;
     });
-    if (!HeaderMatches()) return;
-    for (int i = 1; i < fLines.size(); ++i) {
-      try {
-        ApplyLine(i);
-      } catch (const std::exception&) {
-        // Only this line is lost; the rest of the section still applies.
+    const bool matches = HeaderMatches(lines.Current());
+    lines.Next();
+    if (!matches) {
+      while (lines.InSection()) lines.Next();
+      return;
+    }
+    // The buttons first, then the rest in order, as we write them: keys that derive buttons
+    // from others (an angle, a regular outline, text that fits its box) must see the buttons
+    // of the text, or a button list after them would leave buttons the next read derives anew.
+    const TDocLines::TPos body = lines.Pos();
+    for (TPass pass : {TPass::Buttons, TPass::Rest}) {
+      fPass = pass;
+      lines.SetPos(body);
+      while (lines.InSection()) {
+        const QStringView line = lines.Current();
+        lines.Next();
+        try {
+          ApplyLine(line, lines);
+        } catch (const std::exception&) {
+          // Only this line is lost; the rest of the section still applies.
+        }
       }
     }
     fObj.fBlockResize = false;
@@ -165,38 +275,63 @@ class TPropTextReader {
   }
 
  private:
-  bool HeaderMatches() const {
-    const QString& h = fLines.first();
-    const qsizetype colon = h.indexOf(QLatin1Char(':'));
-    if (!h.startsWith(QLatin1Char('[')) || colon < 0) return false;
-    return h.mid(1, colon - 1).compare(DocClassName(&fObj), Qt::CaseInsensitive) == 0;
+  bool HeaderMatches(QStringView h) const {
+    const qsizetype colon = h.indexOf(u':');
+    if (!h.startsWith(u'[') || colon < 0) return false;
+    return h.sliced(1, colon - 1).compare(DocClassName(&fObj), Qt::CaseInsensitive) == 0;
   }
 
-  // Applies the line at i; block readers leave i on the last line they consumed.
-  void ApplyLine(int& i) {
-    const QString& line = fLines.at(i);
+  // Applies one line; block readers go on reading from the cursor, which stands on the line
+  // after this one.
+  void ApplyLine(QStringView line, TDocLines& lines) {
     if (line.isEmpty()) return;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) return;
-    const QString key = TrimLow(line.left(eq), u' ');
-    const QString value = TrimLow(line.mid(eq + 1), u'\x1F');
+    const QStringView key = TrimLow(line.first(eq), u' ');
     if (key.isEmpty()) return;
+    const QString value = TrimLow(line.sliced(eq + 1), u'\x1F').toString();
 
-    if (key.indexOf(QLatin1Char('.'), 1) > 0) {
-      ApplySubObjectKey(key, value);
+    const bool buttonKey = key.compare(QLatin1String("BtnPoints"), Qt::CaseInsensitive) == 0 ||
+                           key.compare(QLatin1String("ButtonCount"), Qt::CaseInsensitive) == 0;
+    if (fPass == TPass::Buttons && !buttonKey) {
+      SkipBlock(key, line, lines);
+      return;
+    }
+    if (fPass == TPass::Rest && buttonKey) return;
+
+    if (key.indexOf(u'.', 1) > 0) {
+      ApplySubObjectKey(key.toString(), value);
       return;
     }
     TPropInfo info;
     if (FindPropInfo(&fObj, key, &info)) {
-      ApplyPropertyKey(info, value, i);
+      ApplyPropertyKey(info, line, value, lines);
       return;
     }
     if (key.compare(QLatin1String("BtnPoints"), Qt::CaseInsensitive) == 0)
       ReadBtnPoints(value);
     else if (key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
-      ReadDataBlock(i);
+      ReadDataBlock(lines);
     else if (key.compare(QLatin1String("ObjId"), Qt::CaseInsensitive) == 0)
       fObj.fStreamID = value;
+  }
+
+  // Steps over the block lines a key begins, as the pass that applies them will read them.
+  void SkipBlock(QStringView key, QStringView line, TDocLines& lines) const {
+    const bool dotted = key.indexOf(u'.', 1) > 0;
+    const bool data = !dotted && key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0;
+    const bool text = !dotted && line.contains(QLatin1String("={"));
+    if (!data && !text) return;  // most lines: no block, and no look-up needed
+    TPropInfo info;
+    if (!dotted && FindPropInfo(&fObj, key, &info)) {
+      if (info.Kind == TPropKind::StringList && text) {
+        while (lines.InSection() && lines.Current() != QLatin1String("}")) lines.Next();
+        if (lines.InSection()) lines.Next();
+      }
+      return;
+    }
+    if (data)
+      while (lines.InSection() && lines.Current().size() >= 4) lines.Next();
   }
 
   static bool IsTextKind(TPropKind k) {
@@ -235,62 +370,70 @@ class TPropTextReader {
       int v;
       if (ParseIntText(value, &v) && v > kMaxDocPenWidth) Refuse(key, value);
     }
+    if (qobject_cast<TFont*>(held) && (inner.Name == QLatin1String("Size") || inner.Name == QLatin1String("Height"))) {
+      // An absurd font size is clamped: the text stays, drawn at the largest size we allow.
+      int v;
+      if (ParseIntText(value, &v)) {
+        SetPropText(held, inner, QString::number(std::clamp(v, -kMaxDocFontSize, kMaxDocFontSize)));
+        return;
+      }
+    }
     SetPropText(held, inner, value);
   }
 
-  void ApplyPropertyKey(const TPropInfo& info, const QString& value, int& i) {
+  void ApplyPropertyKey(const TPropInfo& info, QStringView line, const QString& value, TDocLines& lines) {
     if (IsTextKind(info.Kind)) {
-      CheckDocumentLimits(info, value);
-      SetPropText(&fObj, info, value);
+      SetPropText(&fObj, info, CheckDocumentLimits(info, value));
     } else if (info.Kind == TPropKind::Reference) {
       const QMetaObject* cls = PropObjectClass(info);
       // An empty value names no object (objects without an ObjId have an empty identifier).
-      if (tDocumentRead && cls && cls->inherits(&TDrawObject::staticMetaObject) && !value.isEmpty())
+      if (tDocumentRead && cls && cls->inherits(&TDrawObject::staticMetaObject) && !value.isEmpty()) {
+        tDocumentRead->Claim(kPendingMemory + 2 * qint64(value.size()));
         tDocumentRead->Pending.push_back(TObjPropInfo{&fObj, info.Name, value});
+      }
     } else if (info.Kind == TPropKind::StringList) {
-      ReadTextLines(qobject_cast<TStrings*>(GetObjectProp(&fObj, info)), i);
+      ReadTextLines(qobject_cast<TStrings*>(GetObjectProp(&fObj, info)), line, lines);
     }
   }
 
   [[noreturn]] static void Refuse(const QString& key, const QString& value) {
-    throw EToolkitError(QStringLiteral("%1=%2 is beyond what a document may hold").arg(key, value));
+    throw EToolkitError(QStringLiteral("%1=%2 is beyond what a document may hold").arg(key, value.left(80)));
   }
 
-  // Whether an object of this many bitmap pixels and buttons stays within what one object,
-  // and the whole read, may claim.
-  static bool WithinClaim(qint64 pixels, qint64 buttons) {
-    const qint64 claimed = tDocumentRead ? tDocumentRead->Claimed : 0;
-    return pixels <= kMaxDocObjectPixels && claimed + ObjectMemory(pixels, buttons) <= kMaxDocMemory;
-  }
-
-  // Sizes and counts that would make the object (or the whole read) claim unreasonable memory
-  // are refused like values that do not parse.
-  void CheckDocumentLimits(const TPropInfo& info, const QString& value) const {
+  // Sizes, counts and places that would make one object unreasonably large are refused like
+  // values that do not parse; a padding beyond the coordinates is clamped to them. Returns the
+  // text to set.
+  QString CheckDocumentLimits(const TPropInfo& info, const QString& value) const {
     const bool count = info.Name == QLatin1String("ButtonCount");
     const bool width = info.Name == QLatin1String("Width"), height = info.Name == QLatin1String("Height");
     const bool pos = info.Name == QLatin1String("Left") || info.Name == QLatin1String("Top");
-    if (!count && !width && !height && !pos) return;
+    const bool padding = info.Name == QLatin1String("Padding");
+    if (!count && !width && !height && !pos && !padding) return value;
     int v;
-    if (!ParseIntText(value, &v)) return;  // the setter refuses it
+    if (!ParseIntText(value, &v)) return value;  // the setter refuses it
+    if (padding) return QString::number(std::clamp(v, -kMaxDocCoordinate, kMaxDocCoordinate));
     if (pos) {
       if (!IsDocCoordinate(v)) Refuse(info.Name, value);
-      return;
+      return value;
     }
     if (count && v > kMaxDocButtonCount) Refuse(info.Name, value);
     if ((width || height) && (v < 0 || v > kMaxDocCoordinate)) Refuse(info.Name, value);
     const qint64 w = width ? v : fObj.Width(), h = height ? v : fObj.Height();
-    const qint64 n = count ? std::max(v, fObj.ButtonCount()) : fObj.ButtonCount();
-    if (!WithinClaim(std::max(w * h, RefitPixels(fObj.BtnPoints, fObj.fMargin)), n)) Refuse(info.Name, value);
+    if (std::max(w * h, RefitPixels(fObj.BtnPoints, fObj.fMargin)) > kMaxDocObjectPixels) Refuse(info.Name, value);
+    return value;
   }
 
-  // The lines of a string-list block, from the line after i up to a line that is exactly "}".
-  void ReadTextLines(TStrings* list, int& i) {
-    if (!fLines.at(i).contains(QLatin1String("={"))) return;
+  // The lines of a string-list block, from the cursor up to a line that is exactly "}" (which
+  // is consumed) or the end of the section.
+  void ReadTextLines(TStrings* list, QStringView line, TDocLines& lines) {
+    if (!line.contains(QLatin1String("={"))) return;
     QStringList read;
-    int j = i + 1;
-    for (; j < fLines.size() && fLines.at(j) != QLatin1String("}"); ++j)
-      read.append(fLines.at(j).mid(2, kMaxTextLineLength));
-    i = std::min<int>(j, fLines.size() - 1);
+    for (; lines.InSection() && lines.Current() != QLatin1String("}"); lines.Next()) {
+      const QStringView text = lines.Current().mid(2, kMaxTextLineLength);
+      Claim(TextLineMemory(text.size()));
+      if (list) read.append(text.toString());
+    }
+    if (lines.InSection()) lines.Next();
     if (!list) return;
     // One change notification for the whole block, however many lines it has.
     list->BeginUpdate();
@@ -314,43 +457,52 @@ class TPropTextReader {
     }
     // Buttons spread so far apart that the next refit would need a huge bitmap are refused.
     const qint64 pixels = std::max(qint64(fObj.Width()) * fObj.Height(), RefitPixels(pts, fObj.fMargin));
-    if (!WithinClaim(pixels, fObj.fBtnCount)) Refuse(QStringLiteral("BtnPoints"), value.left(80));
+    if (pixels > kMaxDocObjectPixels) Refuse(QStringLiteral("BtnPoints"), value);
     fObj.BtnPoints = std::move(pts);
   }
 
-  // The hexadecimal lines of a data block: every following line of at least 4 characters.
-  void ReadDataBlock(int& i) {
-    int end = i + 1;
-    while (end < fLines.size() && fLines.at(end).size() >= 4) ++end;
-    const int first = i + 1;
-    i = end < fLines.size() ? end - 1 : fLines.size() - 1;
+  // The hexadecimal lines of a data block: every following line of at least 4 characters. The
+  // shorter line that ends the block is read as a line of its own.
+  void ReadDataBlock(TDocLines& lines) {
     TMemoryStream* stream = fObj.fDataStream;
-    if (!stream) return;
-    stream->Clear();
+    if (stream) stream->Clear();
     QByteArray packed;
-    for (int j = first; j < end; ++j) {
-      const QByteArray bytes = HexLineToBytes(fLines.at(j));
-      if (bytes.isEmpty()) return;  // a damaged line: the data stays empty
-      packed.append(bytes);
+    bool damaged = false;
+    for (; lines.InSection() && lines.Current().size() >= 4; lines.Next()) {
+      if (!stream || damaged) continue;
+      const QByteArray bytes = HexLineToBytes(lines.Current());
+      if (bytes.isEmpty())
+        damaged = true;  // the data stays empty
+      else
+        packed.append(bytes);
     }
-    if (packed.isEmpty()) return;
+    if (!stream || damaged || packed.isEmpty()) return;
     QByteArray raw;
     const qint64 claimed = tDocumentRead ? tDocumentRead->Claimed : 0;
     const qint64 limit = std::clamp<qint64>(kMaxDocMemory - claimed, 0, kMaxDataBlockSize);
-    if (!InflateDataBlock(packed, &raw, limit))
+    bool overLimit = false;
+    if (!InflateDataBlock(packed, &raw, limit, &overLimit)) {
+      // Beyond what the read may still claim: the document is too large, not damaged.
+      if (overLimit && limit < kMaxDataBlockSize) throw TReadBudgetExceeded{};
       throw EToolkitError("The data block is damaged");
+    }
+    Claim(raw.size());
     stream->Write(raw);
     stream->SetPosition(0);
-    if (tDocumentRead) tDocumentRead->Claimed += raw.size();
     fObj.BinaryDataLoaded();
   }
 
+  enum class TPass { Buttons, Rest };
   TDrawObject& fObj;
-  // A copy: a setter may write the object's own list while we read it.
-  const QStringList fLines;
+  TPass fPass = TPass::Rest;
 };
 
-void TDrawObject::LoadFromPropStrings() { TPropTextReader(*this).Load(); }
+void TDrawObject::LoadFromPropStrings() {
+  // A copy: a setter may write the object's own list while we read it.
+  const QStringList lines = fPropStrings;
+  TListLines cursor(lines);
+  TPropTextReader(*this).Load(cursor);
+}
 
 // ---- Clone ----
 
@@ -429,14 +581,6 @@ class TNameIndex {
   QHash<QString, int> fNext;
 };
 
-// Where each section begins: a non-empty line whose first character is "[".
-QList<int> SectionStarts(const QStringList& lines) {
-  QList<int> starts;
-  for (int i = 0; i < lines.size(); ++i)
-    if (lines.at(i).startsWith(QLatin1Char('['))) starts.append(i);
-  return starts;
-}
-
 // Creates the object a section header names; null when the class is unknown, not a diagram
 // object, or cannot be made.
 TDrawObject* CreateFromHeader(const QString& className, QObject* owner) {
@@ -452,53 +596,101 @@ TDrawObject* CreateFromHeader(const QString& className, QObject* owner) {
   }
 }
 
-}  // namespace
 
-void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControlHost* Parent,
-                            const std::function<void(TDrawObject*)>& OnObjectLoaded) {
+// Why an object read from a document cannot be kept (a place or size beyond what documents
+// may hold, as a line grown button by button far past the coordinates would have), or an
+// empty text when it can.
+QString DamageOf(const TDrawObject& o) {
+  for (const TPoint& p : o.Buttons())
+    if (!IsDocCoordinate(p.X) || !IsDocCoordinate(p.Y))
+      return QStringLiteral("a button lies at (%1,%2), beyond the coordinates a document may use").arg(p.X).arg(p.Y);
+  if (!IsDocCoordinate(o.Left()) || !IsDocCoordinate(o.Top()))
+    return QStringLiteral("it is placed at (%1,%2), beyond the coordinates a document may use").arg(o.Left()).arg(o.Top());
+  const qint64 pixels = std::max(qint64(o.Width()) * o.Height(), RefitPixels(o.Buttons(), o.Margin()));
+  if (pixels > kMaxDocObjectPixels) return QStringLiteral("it would need a picture of %1 pixels").arg(pixels);
+  return QString();
+}
+
+// Leaves a damaged object out of the read, saying so on standard error: the rest of the
+// document is kept.
+void DropDamaged(TDrawObject* obj, const QString& section, qint64 lineNumber, const QString& why) {
+  std::fprintf(stderr, "vellumo: the object of section %s (line %lld) is damaged and left out: %s\n",
+               qPrintable(section.left(200)), static_cast<long long>(lineNumber), qPrintable(why));
+  delete obj;
+}
+
+QString TooLargeMessage() {
+  return QStringLiteral("The document is too large to read: its objects would need more than %1 MiB of memory.")
+      .arg(kMaxDocMemory / (1024 * 1024));
+}
+
+void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
+                 const std::function<void(TDrawObject*)>& OnObjectLoaded) {
   if (!Owner || !Parent) return;
   TDocumentRead read;
   TDocumentRead* outer = tDocumentRead;
   tDocumentRead = &read;
-  QList<QPointer<TDrawObject>> loaded;
+  struct TLoaded {
+    QPointer<TDrawObject> Obj;
+    QString Header;
+    qint64 Line;
+  };
+  std::vector<TLoaded> loaded;
   // Identifiers mean nothing after the read; the pending list ends with it.
   const auto end = qScopeGuard([&] {
-    for (const QPointer<TDrawObject>& o : loaded)
-      if (o) o->SetStreamID(QString());
+    for (const TLoaded& l : loaded)
+      if (l.Obj) l.Obj->SetStreamID(QString());
     tDocumentRead = outer;
   });
 
-  TNameIndex names(Owner);
-  const QList<int> starts = SectionStarts(Strings);
-  for (int s = 0; s < starts.size(); ++s) {
-    const int first = starts[s];
-    const int last = s + 1 < starts.size() ? starts[s + 1] : static_cast<int>(Strings.size());
-    const QString& header = Strings.at(first);
-    const qsizetype colon = header.indexOf(QLatin1Char(':'));
-    if (colon < 0) continue;
-    TDrawObject* obj = CreateFromHeader(header.mid(1, colon - 1), Owner);
-    if (!obj) continue;
-    loaded.append(obj);
-    obj->SetParent(Parent);
-    // A header name that is taken, empty or not a valid identifier gets a fresh name: refusing
-    // it would lose the rest of the document.
-    QString wanted = header.mid(colon + 1);
-    wanted.chop(1);
-    names.Name(obj, wanted);
-    const QString named = obj->Name();
-    obj->PropStrings() = Strings.mid(first, last - first);
-    obj->LoadFromPropStrings();
-    obj->PropStrings().clear();
-    names.Renamed(named, obj->Name());
-    // A Name line may have cleared the name; every loaded object keeps one.
-    if (obj->Name().isEmpty()) names.Name(obj, QString());
-    read.Claimed += ObjectMemory(*obj);
+  try {
+    TNameIndex names(Owner);
+    while (!lines.AtEnd() && !lines.AtSectionStart()) lines.Next();
+    while (!lines.AtEnd()) {
+      const QStringView header = lines.Current();
+      const qint64 headerLine = lines.LineNumber();
+      const qsizetype colon = header.indexOf(u':');
+      TDrawObject* obj = colon < 0 ? nullptr : CreateFromHeader(header.sliced(1, colon - 1).toString(), Owner);
+      if (!obj) {
+        lines.Next();
+        while (lines.InSection()) lines.Next();
+        continue;
+      }
+      const QString headerText = header.toString();
+      loaded.push_back(TLoaded{obj, headerText, headerLine});
+      // Every object counts, however little its text asks for.
+      read.Claim(kObjectMemory);
+      obj->SetParent(Parent);
+      // A header name that is taken, empty or not a valid identifier gets a fresh name: refusing
+      // it would lose the rest of the document.
+      QString wanted = headerText.mid(colon + 1);
+      wanted.chop(1);
+      names.Name(obj, wanted);
+      const QString named = obj->Name();
+      TPropTextReader(*obj).Load(lines);
+      names.Renamed(named, obj->Name());
+      // A Name line may have cleared the name; every loaded object keeps one.
+      if (obj->Name().isEmpty()) names.Name(obj, QString());
+      const QString damage = DamageOf(*obj);
+      if (!damage.isEmpty()) {
+        loaded.pop_back();
+        DropDamaged(obj, headerText, headerLine, damage);
+        continue;
+      }
+      read.Claim(ObjectMemory(*obj));
+    }
+  } catch (const TReadBudgetExceeded&) {
+    // Nothing of a document that cannot be read whole stays behind.
+    for (const TLoaded& l : loaded) delete l.Obj.data();
+    loaded.clear();
+    throw EToolkitError(TooLargeMessage());
   }
 
   // Each identifier names the first object that bears it, in load order.
   QHash<QString, QPointer<TDrawObject>> byId;
-  for (const QPointer<TDrawObject>& o : loaded)
-    if (o && !o->StreamID().isEmpty() && !byId.contains(o->StreamID())) byId.insert(o->StreamID(), o);
+  for (const TLoaded& l : loaded)
+    if (l.Obj && !l.Obj->StreamID().isEmpty() && !byId.contains(l.Obj->StreamID())) byId.insert(l.Obj->StreamID(), l.Obj);
+  QSet<TDrawObject*> attached;
   for (const TObjPropInfo& ref : read.Pending) {
     if (!ref.fOwner) continue;
     TDrawObject* target = byId.value(ref.fPropVal);
@@ -508,25 +700,55 @@ void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControl
     if (!cls || !target->metaObject()->inherits(cls)) continue;
     try {
       SetObjectProp(ref.fOwner, info, target);
+      attached.insert(ref.fOwner);
     } catch (const std::exception&) {
       // The reference is dropped; the end stays where the text put it.
     }
   }
 
-  for (const QPointer<TDrawObject>& o : loaded) {
-    if (!o) continue;
-    o->SetStreamID(QString());
-    if (OnObjectLoaded) OnObjectLoaded(o);
+  for (const TLoaded& l : loaded) {
+    if (!l.Obj) continue;
+    // A line attached to solids far apart may now span more than an object may.
+    if (attached.contains(l.Obj)) {
+      const QString damage = DamageOf(*l.Obj);
+      if (!damage.isEmpty()) {
+        DropDamaged(l.Obj, l.Header, l.Line, damage);
+        continue;
+      }
+    }
+    l.Obj->SetStreamID(QString());
+    if (OnObjectLoaded) OnObjectLoaded(l.Obj);
   }
+}
+
+}  // namespace
+
+void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControlHost* Parent,
+                            const std::function<void(TDrawObject*)>& OnObjectLoaded) {
+  TListLines lines(Strings);
+  LoadObjects(lines, Owner, Parent, OnObjectLoaded);
+}
+
+void LoadObjectsFromText(QStringView Text, QObject* Owner, TControlHost* Parent,
+                         const std::function<void(TDrawObject*)>& OnObjectLoaded) {
+  TTextLines lines(Text);
+  LoadObjects(lines, Owner, Parent, OnObjectLoaded);
 }
 
 // ---- Document files ----
 
 bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
                       const std::function<void(TDrawObject*)>& OnObjectLoaded, QString* error) {
-  QStringList lines;
-  if (!ReadDocumentFile(path, &lines, error)) return false;
-  LoadObjectsFromStrings(lines, Owner, Parent, OnObjectLoaded);
+  QString text;
+  if (!ReadDocumentText(path, &text, error)) return false;
+  try {
+    LoadObjectsFromText(text, Owner, Parent, OnObjectLoaded);
+  } catch (const EToolkitError& e) {
+    // A header name the toolkit refuses cannot reach here (such names are replaced), so this
+    // is a document too large to read.
+    if (error) *error = QStringLiteral("Cannot open the document \"%1\": %2").arg(QDir::toNativeSeparators(path), e.Message());
+    return false;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <vector>
 
@@ -25,8 +26,15 @@ inline constexpr int kMaxDocCoordinate = 1000000;
 inline constexpr qint64 kMaxDocObjectPixels = qint64(1) << 25;
 // The widest pen a document may set (the pen's width widens the object's margin).
 inline constexpr int kMaxDocPenWidth = 1000;
-// What the objects of one document read may claim together for their bitmaps and buttons, in bytes.
-inline constexpr qint64 kMaxDocMemory = qint64(1) << 30;
+// What one document read may claim together, in bytes: every object, its bitmap and buttons,
+// its text lines and data. A document beyond it is refused whole.
+inline constexpr qint64 kMaxDocMemory = qint64(384) << 20;
+// What an object costs besides its bitmap and buttons: the object with its pen, font, brush,
+// string lists and name (about 4 KiB measured on bare lines and rectangles).
+inline constexpr qint64 kObjectMemory = 4096;
+// The largest font size or height, in points or pixels, a document may set; larger ones are
+// clamped to it.
+inline constexpr int kMaxDocFontSize = 2000;
 
 // One pending object reference recorded while a document is read.
 struct TObjPropInfo {
@@ -45,12 +53,19 @@ QString BoolToPropText(bool b);
 void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings);
 // The document reader: creates the objects of every section on Parent, owned by Owner, resolves
 // references among them and calls OnObjectLoaded for each.
+// Objects that lie beyond the coordinates a document may use are left out with a warning on
+// standard error; a document that would need more than kMaxDocMemory is refused whole with an
+// EToolkitError, and none of its objects stays.
 void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControlHost* Parent,
                             const std::function<void(TDrawObject*)>& OnObjectLoaded);
+// The same reader on the whole text of a document, its lines ended by CR, LF or CR LF; the
+// lines are read where they stand, never copied into a list.
+void LoadObjectsFromText(QStringView Text, QObject* Owner, TControlHost* Parent,
+                         const std::function<void(TDrawObject*)>& OnObjectLoaded);
 
 // Reads the document file at path onto Parent (owned by Owner), calling OnObjectLoaded for each
-// object. False with an English message naming the file in *error when the file cannot be read;
-// a readable file always loads what it can.
+// object. False with an English message naming the file in *error when the file cannot be read
+// or is too large to read; otherwise it loads what it can.
 bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
                       const std::function<void(TDrawObject*)>& OnObjectLoaded, QString* error);
 // Writes the objects as a document file, replacing any previous file only when complete.

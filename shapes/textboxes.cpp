@@ -22,6 +22,10 @@ struct ELayoutError {};
 
 double Radians(int degrees) { return degrees * kPi / 180; }
 
+// The padding as layouts use it: any value can be set, but sums of it with coordinates and
+// pen widths must stay within the integers.
+int SafePadding(const TSolidWithText* Obj) { return std::clamp(Obj->Padding(), -kMaxDocCoordinate, kMaxDocCoordinate); }
+
 int TruncClamped(double v) {
   if (std::isnan(v)) throw ELayoutError();
   if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
@@ -113,7 +117,7 @@ TTextExtent MeasureText(TSolidWithText* Obj) {
   t.H = canvas.TextHeight(kRowSample);
   for (const QString& line : Obj->Strings()->List()) t.W = std::max(t.W, canvas.TextWidth(line));
   t.N = Obj->Strings()->Count();
-  t.E = Obj->Margin() + Obj->Pen()->Width() / 2 + Obj->Padding() + 1;
+  t.E = Obj->Margin() + Obj->Pen()->Width() / 2 + SafePadding(Obj) + 1;
   return t;
 }
 
@@ -266,7 +270,7 @@ QStringList TRectangle::DrawnLines() const { return Strings()->List(); }
 
 std::vector<TTextPiece> TRectangle::LayoutStrings(TCanvas* Canvas, const QStringList& Lines) {
   std::vector<TTextPiece> pieces;
-  const TRowMetrics m = RowMetrics(Canvas, Padding());
+  const TRowMetrics m = RowMetrics(Canvas, SafePadding(this));
   if (m.H <= 0) return pieces;
   const TPoint B0 = BtnPoints[0], B1 = BtnPoints[1];
   const int CX = (B0.X + B1.X) / 2;
@@ -284,7 +288,7 @@ std::vector<TTextPiece> TRectangle::LayoutStrings(TCanvas* Canvas, const QString
         while (!piece.isEmpty() && Y < Bottom) {
           if (!BreakTextLine(Canvas, piece, rest, MaxW)) return Y;
           if (out && !piece.isEmpty()) {
-            const int X = fCentered ? CX - Canvas->TextWidth(piece) / 2 : B0.X + Padding() + m.PenW;
+            const int X = fCentered ? CX - Canvas->TextWidth(piece) / 2 : B0.X + SafePadding(this) + m.PenW;
             out->push_back({piece, X, Y});
           }
           Y += m.H;
@@ -296,7 +300,7 @@ std::vector<TTextPiece> TRectangle::LayoutStrings(TCanvas* Canvas, const QString
     return Y;
   };
 
-  const int Yend = pass(B0.Y + Padding(), nullptr);
+  const int Yend = pass(B0.Y + SafePadding(this), nullptr);
   const int Free = B1.Y - m.Inset - Yend;
   pass(Free > 1 ? B0.Y + m.Inset + Free / 2 : B0.Y + m.Inset, &pieces);
   return pieces;
@@ -419,10 +423,10 @@ void TDiamond::UpdateOutlinePts() {
 
 std::vector<TTextPiece> TDiamond::LayoutStrings(TCanvas* Canvas, const QStringList& Lines) {
   std::vector<TTextPiece> pieces;
-  const TRowMetrics m = RowMetrics(Canvas, Padding());
+  const TRowMetrics m = RowMetrics(Canvas, SafePadding(this));
   if (m.H <= 0) return pieces;
   const TPoint B0 = BtnPoints[0], B1 = BtnPoints[1];
-  const int H = m.H, Pad = Padding();
+  const int H = m.H, Pad = SafePadding(this);
   const int CX = (B0.X + B1.X) / 2, CY = (B0.Y + B1.Y) / 2;
   const int W0 = B1.X - B0.X - 2 * m.Inset;
   const int Bottom = B1.Y - m.Inset;
@@ -554,7 +558,7 @@ void TEllipse::UpdateOutlinePts() {
 
 std::vector<TTextPiece> TEllipse::LayoutStrings(TCanvas* Canvas, const QStringList& Lines) {
   std::vector<TTextPiece> pieces;
-  const TRowMetrics m = RowMetrics(Canvas, Padding());
+  const TRowMetrics m = RowMetrics(Canvas, SafePadding(this));
   if (m.H <= 0) return pieces;
   const TPoint B0 = BtnPoints[0], B1 = BtnPoints[1];
   const int H = m.H, Inset = m.Inset;

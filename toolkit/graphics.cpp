@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QSaveFile>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -12,7 +14,9 @@ namespace {
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   double v = static_cast<double>(a) * b / c;
-  return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+  v = v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+  // Saturates rather than wraps (an absurd font size); never INT_MIN, so the result negates safely.
+  return static_cast<int>(std::clamp(v, -double(INT_MAX), double(INT_MAX)));
 }
 }  // namespace
 
@@ -62,7 +66,7 @@ void TFont::Assign(const TFont* o) {
 const QFont& TFont::ToQFont() const {
   if (!fCache) {
     auto f = std::make_unique<QFont>(fName);
-    f->setPixelSize(std::max(1, std::abs(fHeight)));
+    f->setPixelSize(fHeight == INT_MIN ? INT_MAX : std::max(1, std::abs(fHeight)));
     f->setBold(fStyle.testFlag(fsBold));
     f->setItalic(fStyle.testFlag(fsItalic));
     f->setUnderline(fStyle.testFlag(fsUnderline));

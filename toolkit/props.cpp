@@ -1,6 +1,11 @@
 #include "props.h"
 
 #include <QMetaEnum>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
 
 #include "component.h"
 #include "graphics.h"
@@ -65,40 +70,96 @@ TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
   return info;
 }
 
+// The published properties of one class, worked out once: the list in declaration order and
+// a hash of the case-folded names. Reading a document asks for a property by name on every
+// line, and a scan comparing every name without regard to case made a good part of the read.
+struct TClassProps {
+  QList<TPropInfo> List;
+  std::unordered_map<std::string, qsizetype> ByName;  // case-folded name -> index into List
+};
+
+// The case-folded form of a property name. Published names are ASCII identifiers, so a name
+// that folds to anything else matches none (false). Short names stay in the string's own
+// buffer: no allocation for a look-up.
+bool FoldName(QStringView name, std::string* out) {
+  out->clear();
+  out->reserve(static_cast<size_t>(name.size()));
+  for (QChar c : name) {
+    const char32_t f = QChar::toCaseFolded(static_cast<char32_t>(c.unicode()));
+    if (f > 0x7F) return false;
+    out->push_back(static_cast<char>(f));
+  }
+  return true;
+}
+
+TClassProps BuildClassProps(const QObject* obj) {
+  TClassProps props;
+  const QMetaObject* mo = obj->metaObject();
+  for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+    const QMetaProperty p = mo->property(i);
+    std::string folded;
+    if (!FoldName(QString::fromLatin1(p.name()), &folded)) continue;  // no name a look-up could give
+    // A redeclared property (same name lower in the chain) is listed once, where it was first
+    // declared, with the most derived declaration, which wins a look-up.
+    const auto it = props.ByName.find(folded);
+    if (it != props.ByName.end()) {
+      props.List[it->second] = MakeInfo(obj, p);
+      continue;
+    }
+    props.ByName.emplace(std::move(folded), props.List.size());
+    props.List.append(MakeInfo(obj, p));
+  }
+  return props;
+}
+
+// The table of the object's class, built on first use. Classes live as long as the program,
+// so their tables do too.
+const TClassProps& ClassProps(const QObject* obj) {
+  static std::shared_mutex lock;
+  static std::unordered_map<const QMetaObject*, std::unique_ptr<const TClassProps>> tables;
+  const QMetaObject* mo = obj->metaObject();
+  // A reader asks for one class line after line: remember the last table without the lock.
+  thread_local const QMetaObject* lastClass = nullptr;
+  thread_local const TClassProps* lastTable = nullptr;
+  if (mo == lastClass) return *lastTable;
+  {
+    std::shared_lock read(lock);
+    const auto it = tables.find(mo);
+    if (it != tables.end()) {
+      lastClass = mo;
+      lastTable = it->second.get();
+      return *lastTable;
+    }
+  }
+  auto built = std::make_unique<const TClassProps>(BuildClassProps(obj));
+  std::unique_lock write(lock);
+  auto& slot = tables[mo];
+  if (!slot) slot = std::move(built);
+  lastClass = mo;
+  lastTable = slot.get();
+  return *slot;
+}
+
 }  // namespace
 
 QList<TPropInfo> GetPropList(const QObject* obj) {
-  QList<TPropInfo> out;
-  if (!obj) return out;
-  const QMetaObject* mo = obj->metaObject();
-  for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-    QMetaProperty p = mo->property(i);
-    // A redeclared property (same name lower in the chain) is listed once, where it was first declared.
-    bool dup = false;
-    for (const TPropInfo& e : out)
-      if (e.Name == QLatin1String(p.name())) { dup = true; break; }
-    if (dup) {
-      for (TPropInfo& e : out)
-        if (e.Name == QLatin1String(p.name())) e = MakeInfo(obj, p);
-      continue;
-    }
-    out.append(MakeInfo(obj, p));
-  }
-  return out;
+  if (!obj) return {};
+  return ClassProps(obj).List;
 }
 
 bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out) {
+  return FindPropInfo(obj, QStringView(name), out);
+}
+
+bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out) {
   if (!obj || name.isEmpty()) return false;
-  const QMetaObject* mo = obj->metaObject();
-  // Search from the most derived class so a redeclaration wins.
-  for (int i = mo->propertyCount() - 1; i >= QObject::staticMetaObject.propertyCount(); --i) {
-    QMetaProperty p = mo->property(i);
-    if (QString::fromLatin1(p.name()).compare(name, Qt::CaseInsensitive) == 0) {
-      if (out) *out = MakeInfo(obj, p);
-      return true;
-    }
-  }
-  return false;
+  const TClassProps& props = ClassProps(obj);
+  thread_local std::string folded;
+  if (!FoldName(name, &folded)) return false;
+  const auto it = props.ByName.find(folded);
+  if (it == props.ByName.end()) return false;
+  if (out) *out = props.List.at(it->second);
+  return true;
 }
 
 bool ParseIntText(const QString& text, int* out) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 enum class TPropKind { Integer, Color, Boolean, Enumeration, Set, String, Font, Pen, StringList, Reference, Object, Other };
 
@@ -21,8 +22,10 @@ struct TPropInfo {
 
 // The published properties of an object, base classes first (QObject's own left out).
 QList<TPropInfo> GetPropList(const QObject* obj);
-// Finds a published property by name, case ignored.
+// Finds a published property by name, case ignored, through a table of the class's
+// properties built on first use.
 bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out);
+bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out);
 
 // The value as a document writes it (integers decimal, colours "$" and 8 hex digits,
 // Booleans True/False, enumeration identifiers, sets "a,b", strings as they are).

@@ -190,7 +190,6 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
       {"d", doc, "d"},
       {"e.svg", Out("empty.vlmx"), "empty.vlmx"},
       {"f.png", Out("offside.vlmx"), "offside.vlmx"},
-      {"i.svg", Out("far.vlmx"), "far.vlmx"},
       {"no/such/folder/g.png", doc, "g.png"},
       {"no/such/folder/h.vlmx", doc, "h.vlmx"},
   };
@@ -203,6 +202,12 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
     EXPECT_TRUE(r.err.contains(c.named ? QString::fromLatin1(c.named) : c.doc)) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Out(c.out)));
   }
+  // The line between boxes that far apart is left out with a warning naming its section; the
+  // boxes are still drawn.
+  const ExportResult far = Export(Out("i.svg"), Out("far.vlmx"));
+  EXPECT_EQ(far.exitCode, 0) << far.err.toStdString();
+  EXPECT_TRUE(far.err.contains("[TLine:Line1]")) << far.err.toStdString();
+  EXPECT_TRUE(QFile::remove(Out("i.svg")));
   // A failed export leaves an earlier file of that name as it was.
   WriteFile(Out("kept.png"), "earlier");
   EXPECT_EQ(Export(Out("kept.png"), Out("missing.vlmx")).exitCode, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 
 #include "component.h"
 #include "controls.h"
@@ -50,6 +51,19 @@ class TProbe : public TComponent {
   TPen fPen;
   TStrings fLines;
   TProbe* fBuddy = nullptr;
+};
+
+// Redeclares Count with another type and adds a property of its own.
+class TProbeChild : public TProbe {
+  Q_OBJECT
+  Q_PROPERTY(QString Count READ Text WRITE SetText)
+  Q_PROPERTY(int Extra MEMBER fExtra)
+ public:
+  using TProbe::TProbe;
+  QString Text() const { return fText; }
+  void SetText(const QString& t) { fText = t; }
+  QString fText;
+  int fExtra = 0;
 };
 
 // A control that fills its rectangle and, when asked, answers the hit test with "no".
@@ -161,6 +175,35 @@ TEST(Props, KindsNamesAndTextValues) {
   TComponent notAProbe(&owner);
   EXPECT_THROW(SetObjectProp(&p, buddy, &notAProbe), EToolkitError);
   EXPECT_EQ(PropObjectClass(buddy), &TProbe::staticMetaObject);
+}
+
+TEST(Props, EachClassLooksUpItsOwnPropertiesAndTheMostDerivedDeclarationWins) {
+  QObject owner;
+  TProbe base(&owner);
+  TProbeChild child(&owner);
+  TPropInfo info;
+  // The base's table is made first; the derived class must not share it.
+  ASSERT_TRUE(FindPropInfo(&base, "COUNT", &info));
+  EXPECT_EQ(info.Kind, TPropKind::Integer);
+  EXPECT_FALSE(FindPropInfo(&base, "extra", nullptr));
+  ASSERT_TRUE(FindPropInfo(&child, "extra", &info));
+  EXPECT_EQ(info.Name, "Extra");
+  ASSERT_TRUE(FindPropInfo(&child, "count", &info));
+  EXPECT_EQ(info.Kind, TPropKind::String);
+  SetPropText(&child, info, "-5");
+  EXPECT_EQ(child.Text(), "-5") << "the redeclared setter takes the text";
+  EXPECT_EQ(child.Count(), 0);
+  EXPECT_FALSE(FindPropInfo(&child, "Coun", nullptr));
+  EXPECT_FALSE(FindPropInfo(&child, "", nullptr));
+
+  // Listed once, where the base declared it, with the derived declaration.
+  const QList<TPropInfo> baseList = GetPropList(&base), childList = GetPropList(&child);
+  ASSERT_EQ(childList.size(), baseList.size() + 1);
+  for (qsizetype i = 0; i < baseList.size(); ++i) EXPECT_EQ(childList[i].Name, baseList[i].Name);
+  const auto count = std::find_if(childList.begin(), childList.end(), [](const TPropInfo& p) { return p.Name == "Count"; });
+  ASSERT_NE(count, childList.end());
+  EXPECT_EQ(count->Kind, TPropKind::String);
+  EXPECT_EQ(childList.back().Name, "Extra");
 }
 
 TEST(Registry, CreatesClassesByNameWithoutRegardToCase) {
