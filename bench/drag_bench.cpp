@@ -91,7 +91,9 @@ void BM_LongLineStar(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DragSolidWithLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongLineStar)->Args({100, 1000})->Unit(benchmark::kMillisecond);
+// 100 lines of 1000 pixels is what the cached images could still hold in memory; 200 of 2000
+// would need over a gigabyte of them.
+BENCHMARK(BM_LongLineStar)->Args({100, 1000})->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -73,6 +73,19 @@ void CheckScene(TControlHost& host, const QString& name, int step = 3) {
   for (int i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << name.toStdString() << ": hit answer " << i;
 }
 
+// The surface painted in tiles, as a series of partial repaints would paint it.
+QImage PaintInTiles(TControlHost& host, int tile) {
+  QImage img(host.size(), QImage::Format_RGB32);
+  QPainter p(&img);
+  for (int y = 0; y < img.height(); y += tile)
+    for (int x = 0; x < img.width(); x += tile) {
+      const QRect clip(x, y, tile, tile);
+      p.fillRect(clip, ToQColor(host.Color()));
+      host.PaintControls(&p, clip);
+    }
+  return img;
+}
+
 class RenderTest : public ::testing::Test {
  protected:
   RenderTest() {
@@ -162,6 +175,9 @@ TEST_F(RenderTest, ShadowsTextArrowsAndAttachedLines) {
   free->Pen()->SetStyle(psDot);
 
   CheckScene(host, QStringLiteral("scene"));
+  // Lines painted straight onto the surface come out the same when only parts are repainted.
+  const QImage whole = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int tile : {37, 64}) EXPECT_EQ(PaintInTiles(host, tile), whole) << "tiles of " << tile;
   box->SetFocused(true);
   z->SetFocused(true);
   free->SetFocused(true);
