@@ -192,7 +192,7 @@ TControl* TControlHost::ControlAtPos(TPoint p) const {
 void TControlHost::UpdateScrollExtent() {
   QSize want(0, 0);
   for (TControl* c : fControls) {
-    if (!c->Visible()) continue;
+    if (!c->Visible() || c == fOutsideExtent) continue;
     want = want.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height()));
   }
   SetScrollExtent(want);
@@ -206,7 +206,13 @@ void TControlHost::SetScrollExtent(const QSize& want) {
 
 // Only a control on the far edge that moved inward or left can make the extent shrink;
 // anything else at most widens it, so adding or moving controls never rescans the surface.
+void TControlHost::SetOutsideExtent(TControl* c) {
+  fOutsideExtent = c;
+  UpdateScrollExtent();
+}
+
 void TControlHost::ExtentAfterChange(const TRect& oldBounds, TControl* c) {
+  if (c && c == fOutsideExtent) return;
   const bool shown = c && c->Visible();
   const int newRight = shown ? c->Left() + c->Width() : std::numeric_limits<int>::min();
   const int newBottom = shown ? c->Top() + c->Height() : std::numeric_limits<int>::min();

@@ -130,4 +130,13 @@ TEST(ScrollExtent, FollowsTheControlsOnTheEdges) {
   delete tall;
   delete wide;
   EXPECT_EQ(host->minimumSize(), QSize(120, 70));
+
+  // A background layer sized from the extent is left out of it, so it never holds an edge.
+  TControl* layer = add(0, 0, 120, 70);
+  host->SetOutsideExtent(layer);
+  layer->SetBounds(0, 0, 900, 900);
+  EXPECT_EQ(host->ControlsExtent(), QSize(120, 70));
+  a->SetBounds(20, 20, 50, 30);
+  EXPECT_EQ(host->ControlsExtent(), QSize(70, 50));
+  EXPECT_EQ(host->minimumSize(), QSize(70, 50));
 }
