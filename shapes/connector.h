@@ -33,6 +33,9 @@ class TBaseLine : public TDrawObject {
 
   void CalcMargin() override;
   void SaveToPropStrings() override;
+  // A line covers little of its box, and a long one has a large box: it draws itself onto the
+  // surface instead of keeping an image of the box.
+  bool DrawsOnSurface() override { return true; }
 
  private:
   bool fArrow1 = false;

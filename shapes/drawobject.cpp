@@ -44,6 +44,7 @@ TDrawObject::TDrawObject(QObject* owner) : TControl(owner) {
   SetColorValue(clWhite);
   fBitmap->Transparent = true;
   fBitmap->TransparentColor = OwnerFormColor(owner);
+  fBitmap->SetAlphaTransparency(true);
   fColorShadow = clWhite;
   fShadowSize = -2;
   fBitmap->SetSize(100, 100);
@@ -145,6 +146,8 @@ void TDrawObject::SaveSizeInfo() {
 bool TDrawObject::GetCanMove() { return fFocused; }
 
 void TDrawObject::UpdateBitmap() {
+  // The fill below covers every pixel (clearing them), so a new size needs no fill of its own.
+  fBitmap->DiscardContents();
   TCanvas* c = fBitmap->Canvas();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(ColorToRGB(fBitmap->TransparentColor));
@@ -203,9 +206,14 @@ void TDrawObject::PreparePaint() {
 
 void TDrawObject::Paint() {
   if (fReSizeNeeded) FitBoundsToBtns();
-  if (fUpdateNeeded) UpdateBitmap();
   TCanvas* c = Canvas();
-  c->Draw(0, 0, fBitmap);
+  if (PaintsOnSurface()) {
+    // The surface's canvas is fresh for each control, as a cleared image would be.
+    Draw(c, 0, 0);
+  } else {
+    if (fUpdateNeeded) UpdateBitmap();
+    c->Draw(0, 0, fBitmap);
+  }
   if (!fFocused) return;
   c->Pen()->SetColor(clRed);
   c->Pen()->SetWidth(1);
@@ -280,7 +288,7 @@ void TDrawObject::Loaded() {
 }
 
 void TDrawObject::FontChanged() {
-  fBitmap->Canvas()->Font()->Assign(Font());
+  fBitmap->Canvas()->Font()->Assign(Font());  // the canvas alone: no pixels are made here
   UpdateNeeded();
 }
 
@@ -350,8 +358,8 @@ void TDrawObject::MouseMove(TShiftState Shift, int X, int Y) {
   SetCursor(BtnIdxFromPt(TPoint(X, Y), true, idx) ? crHandPoint : crDefault);
   if (fPressedBtnIdx >= 0) {
     if (IsValidBtnMove(fPressedBtnIdx, TPoint(X, Y))) DoBtnMove(fPressedBtnIdx, TPoint(X, Y));
-    // Outside the visible area nothing paints, so nothing would refit the bounds.
-    if (Parent() && !BoundsRect().Intersects(TRect(0, 0, Parent()->width(), Parent()->height())))
+    // Outside the visible part of the surface nothing paints, so nothing would refit the bounds.
+    if (Parent() && !BoundsRect().toQRect().intersects(Parent()->visibleRegion().boundingRect()))
       FitBoundsToBtns();
   } else if (fMoving) {
     SetBounds(Left() + X - fMovingPt.X, Top() + Y - fMovingPt.Y, Width(), Height());
@@ -375,24 +383,92 @@ void TDrawObject::DblClick() {
 
 bool TDrawObject::HitTest(int X, int Y) {
   if (fFocused || !fUseHitTest) return true;
+  if (PaintsOnSurface()) return ProbeHit(X, Y, 2);
   return BitmapHitTest(Bitmap(), X, Y, 2);
 }
 
 bool TDrawObject::PointOverObject(TPoint ScreenPt) {
   TPoint p = ScreenToClient(ScreenPt);
   if (!ClientRect().Contains(p)) return false;
+  if (PaintsOnSurface()) return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);
   return fBitmap->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
+}
+
+bool TDrawObject::PaintsOnSurface() {
+  // One-pixel strokes are stepped from where they enter the clip rectangle, so a dotted line
+  // would start its pattern differently in a partial repaint than in the whole image; wider
+  // strokes are filled outlines and come out the same however they are clipped.
+  if (!DrawsOnSurface() || fPen->Width() <= 1) return false;
+  const TColor key = ColorToRGB(fBitmap->TransparentColor);
+  if (ColorToRGB(fPen->Color()) == key || ColorToRGB(Color()) == key) return false;
+  if (fShadowSize != 0 && ColorToRGB(fColorShadow) == key) return false;
+  return ColorToRGB(Font()->Color()) != key;
+}
+
+namespace {
+// Lines one pixel wide are clipped before they are stepped; drawing well beyond the pixels
+// asked about keeps the clipping away from them.
+constexpr int kProbeReach = 32;
+}  // namespace
+
+QImage TDrawObject::ProbeImage(const QRect& want, QPoint* origin) {
+  const QRect area = want.adjusted(-kProbeReach, -kProbeReach, kProbeReach, kProbeReach)
+                         .intersected(QRect(0, 0, fBitmap->Width(), fBitmap->Height()));
+  *origin = area.topLeft();
+  if (area.isEmpty()) return QImage();
+  QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(0);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.translate(-area.x(), -area.y());
+  TCanvas c(&p);
+  const TColor key = ColorToRGB(fBitmap->TransparentColor);
+  c.SetClearColor(qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+  Draw(&c, 0, 0);
+  p.end();
+  return img;
+}
+
+namespace {
+TColor ProbedColor(const QImage& img, QPoint origin, int x, int y, TColor key) {
+  const QRgb v = img.pixel(x - origin.x(), y - origin.y());
+  return qAlpha(v) == 0 ? key : RGB(qRed(v), qGreen(v), qBlue(v));
+}
+}  // namespace
+
+TColor TDrawObject::ProbePixel(int X, int Y) {
+  if (X < 0 || Y < 0 || X >= fBitmap->Width() || Y >= fBitmap->Height()) return 0;
+  QPoint origin;
+  const QImage img = ProbeImage(QRect(X, Y, 1, 1), &origin);
+  return ProbedColor(img, origin, X, Y, ColorToRGB(fBitmap->TransparentColor));
+}
+
+bool TDrawObject::ProbeHit(int X, int Y, int Tolerance) {
+  const TColor t = ColorToRGB(fBitmap->TransparentColor);
+  const int w = fBitmap->Width(), h = fBitmap->Height();
+  if (X < 0 || Y < 0 || X >= w || Y >= h) {
+    if (t != 0) return true;  // outside the image reads black
+  }
+  Tolerance = std::max(Tolerance, 0);
+  QPoint origin;
+  const QImage img = ProbeImage(QRect(X - Tolerance, Y - Tolerance, 2 * Tolerance + 1, 2 * Tolerance + 1), &origin);
+  if (img.isNull()) return false;
+  if (X >= 0 && Y >= 0 && X < w && Y < h && ProbedColor(img, origin, X, Y, t) != t) return true;
+  if (Tolerance == 0) return false;
+  for (int x = std::max(X - Tolerance, 0); x <= std::min(X + Tolerance, w - 1); ++x)
+    for (int y = std::max(Y - Tolerance, 0); y <= std::min(Y + Tolerance, h - 1); ++y)
+      if (ProbedColor(img, origin, x, y, t) != t) return true;
+  return false;
 }
 
 bool BitmapHitTest(TBitmap* Bitmap, int X, int Y, int Tolerance) {
   const TColor t = ColorToRGB(Bitmap->TransparentColor);
   if (Bitmap->Pixel(X, Y) != t) return true;
   if (Tolerance <= 0) return false;
-  const QImage& img = Bitmap->Image();
-  const QRgb key = qRgb(GetRValue(t), GetGValue(t), GetBValue(t)) & 0xFFFFFF;
-  for (int x = std::max(X - Tolerance, 0); x <= std::min(X + Tolerance, img.width() - 1); ++x)
-    for (int y = std::max(Y - Tolerance, 0); y <= std::min(Y + Tolerance, img.height() - 1); ++y)
-      if ((img.pixel(x, y) & 0xFFFFFF) != key) return true;
+  for (int x = std::max(X - Tolerance, 0); x <= std::min(X + Tolerance, Bitmap->Width() - 1); ++x)
+    for (int y = std::max(Y - Tolerance, 0); y <= std::min(Y + Tolerance, Bitmap->Height() - 1); ++y)
+      if (Bitmap->Pixel(x, y) != t) return true;
   return false;
 }
 

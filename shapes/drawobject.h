@@ -77,6 +77,8 @@ class TDrawObject : public TControl {
   const TSavedSizeInfo& SavedSizeInfo() const { return SavedInfo; }
   bool IsUpdateNeeded() const { return fUpdateNeeded; }
   bool IsReSizeNeeded() const { return fReSizeNeeded; }
+  // Whether the cached image holds pixels yet (made when first painted or hit-tested).
+  bool HasCachedImage() const { return fBitmap->Allocated(); }
 
   // ---- the virtual operations, in slot order ----
   virtual void UpdateBitmap();
@@ -98,6 +100,10 @@ class TDrawObject : public TControl {
   virtual void EndTransform();
   virtual void Rotate(int degrees);
   virtual void Zoom(int percent);
+  // Whether the object would rather paint straight onto the surface than through its cached
+  // image: worth it where the image would be large against what is drawn (long lines). Hit
+  // tests then draw the few pixels they ask about, so they answer as the image would.
+  virtual bool DrawsOnSurface() { return false; }
 
   // Draws the object, shadow first, onto any canvas with the buttons shifted by (offsetX, offsetY).
   void Draw(TCanvas* targetCanvas, int offsetX, int offsetY);
@@ -138,6 +144,15 @@ class TDrawObject : public TControl {
   // The subclass that carries binary data creates and frees the stream.
   void SetDataStream(TMemoryStream* s) { fDataStream = s; }
   bool BlockResize() const { return fBlockResize; }
+  // DrawsOnSurface, unless a colour the object draws with is the transparent colour: such
+  // parts are holes in the cached image, which drawing straight onto the surface cannot make.
+  bool PaintsOnSurface();
+  // The colour (0x00BBGGRR) the cached image would hold at the client point, drawn afresh
+  // from the current buttons around that point only; outside the image, black, as the image's
+  // own pixel query answers.
+  TColor ProbePixel(int X, int Y);
+  // BitmapHitTest answered the same way, without the cached image.
+  bool ProbeHit(int X, int Y, int Tolerance);
 
   std::vector<TPoint> BtnPoints;
   TSavedSizeInfo SavedInfo;
@@ -168,6 +183,9 @@ class TDrawObject : public TControl {
   QString fStreamID;
   TMemoryStream* fDataStream = nullptr;
   QObject* fPopupMenu = nullptr;
+  // The object drawn as into its cached image, over the part of that image around `want`;
+  // pixels never drawn, or drawn in the transparent colour, are clear.
+  QImage ProbeImage(const QRect& want, QPoint* origin);
 
  protected:
   void SetDistinctiveLastBtn(bool v) { fDistinctiveLastBtn = v; }

@@ -537,8 +537,8 @@ void TEllipse::SetRegular(bool Value) {
 }
 
 void TEllipse::SetAngle(int Value) {
-  // A circle ignores rotation, so only an ellipse that will turn loses its pointer.
-  if (NormalizeDegrees(Value) != 0 && !fRegular) SetBalloonPoint(bpNone);
+  // Any non-zero angle drops the pointer first, a circle's too (which then ignores the turn).
+  if (NormalizeDegrees(Value) != 0) SetBalloonPoint(bpNone);
   TSolidWithText::SetAngle(Value);
 }
 

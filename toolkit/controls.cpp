@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QPaintEvent>
+#include <limits>
 
 // ---- TControl ----
 
@@ -56,6 +57,7 @@ void TControl::SetVisible(bool v) {
   Invalidate();
   fVisible = v;
   Invalidate();
+  if (fParent) fParent->ExtentAfterChange(v ? TRect() : BoundsRect(), this);
 }
 
 void TControl::Invalidate() {
@@ -190,7 +192,7 @@ TControl* TControlHost::ControlAtPos(TPoint p) const {
 void TControlHost::UpdateScrollExtent() {
   QSize want(0, 0);
   for (TControl* c : fControls) {
-    if (!c->Visible()) continue;
+    if (!c->Visible() || c == fOutsideExtent) continue;
     want = want.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height()));
   }
   SetScrollExtent(want);
@@ -202,14 +204,25 @@ void TControlHost::SetScrollExtent(const QSize& want) {
   if (parentWidget() && minimumSize() != want) setMinimumSize(want);
 }
 
-// Only a control that reached the far edge can make the extent shrink; anything else at most
-// widens it, so a large surface is not rescanned for every change.
+// Only a control on the far edge that moved inward or left can make the extent shrink;
+// anything else at most widens it, so adding or moving controls never rescans the surface.
+void TControlHost::SetOutsideExtent(TControl* c) {
+  fOutsideExtent = c;
+  UpdateScrollExtent();
+}
+
 void TControlHost::ExtentAfterChange(const TRect& oldBounds, TControl* c) {
-  const bool wasAtEdge = oldBounds.Right >= fExtent.width() || oldBounds.Bottom >= fExtent.height();
-  if (wasAtEdge) {
+  if (c && c == fOutsideExtent) return;
+  const bool shown = c && c->Visible();
+  const int newRight = shown ? c->Left() + c->Width() : std::numeric_limits<int>::min();
+  const int newBottom = shown ? c->Top() + c->Height() : std::numeric_limits<int>::min();
+  const bool leftRightEdge = oldBounds.Right >= fExtent.width() && oldBounds.Right > 0 && newRight < oldBounds.Right;
+  const bool leftBottomEdge =
+      oldBounds.Bottom >= fExtent.height() && oldBounds.Bottom > 0 && newBottom < oldBounds.Bottom;
+  if (leftRightEdge || leftBottomEdge) {
     UpdateScrollExtent();
-  } else if (c && c->Visible()) {
-    SetScrollExtent(fExtent.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height())));
+  } else if (shown) {
+    SetScrollExtent(fExtent.expandedTo(QSize(newRight, newBottom)));
   }
 }
 

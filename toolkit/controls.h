@@ -181,6 +181,10 @@ class TControlHost : public QWidget {
   TControl* CaptureControl() const { return fCaptureActive ? fCapture.data() : nullptr; }
   // Grows the widget's minimum size to cover every control, so a scroll area scrolls to them.
   void UpdateScrollExtent();
+  // The size that covers every visible control, kept up to date as they change.
+  QSize ControlsExtent() const { return fExtent; }
+  // A control left out of the extent: a background layer that is itself sized from it.
+  void SetOutsideExtent(TControl* c);
   // Paints every control into the painter, the way the host paints itself.
   void PaintControls(QPainter* p, const QRect& clip);
 
@@ -203,6 +207,7 @@ class TControlHost : public QWidget {
   void DeliverPress(QMouseEvent* e, bool dbl);
   QList<TControl*> fControls;
   QSize fExtent;
+  QPointer<TControl> fOutsideExtent;
   TFont fFont;
   TColor fColor = clBtnFace;
   QPointer<TControl> fCapture;

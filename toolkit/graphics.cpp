@@ -96,6 +96,10 @@ void TCanvas::Release() {
 
 QPainter* TCanvas::Painter() {
   if (!fPainter && fDevice) {
+    if (fBitmapDevice) {
+      fBitmapDevice->Materialize();
+      if (fBitmapDevice->fImage.isNull()) return nullptr;
+    }
     fOwnPainter = std::make_unique<QPainter>(fDevice);
     fOwnPainter->setRenderHint(QPainter::Antialiasing, false);
     fOwnPainter->setRenderHint(QPainter::TextAntialiasing, false);
@@ -143,8 +147,26 @@ QBrush TCanvas::MakeQBrush() const {
 void TCanvas::Apply(bool withBrush) {
   QPainter* p = Painter();
   if (!p) return;
-  p->setPen(MakeQPen());
-  p->setBrush(withBrush ? MakeQBrush() : QBrush(Qt::NoBrush));
+  QPen pen = MakeQPen();
+  QBrush brush = withBrush ? MakeQBrush() : QBrush(Qt::NoBrush);
+  ClearKeyed(&pen, &brush);
+  p->setPen(pen);
+  p->setBrush(brush);
+}
+
+void TCanvas::ClearKeyed(QPen* pen, QBrush* brush) {
+  if (!fClearColor || !fPainter) return;
+  const QRgb key = *fClearColor & 0xFFFFFF;
+  bool clear = false;
+  if (pen && pen->style() != Qt::NoPen && (pen->color().rgb() & 0xFFFFFF) == key) {
+    pen->setColor(Qt::transparent);
+    clear = true;
+  }
+  if (brush && brush->style() != Qt::NoBrush && (brush->color().rgb() & 0xFFFFFF) == key) {
+    brush->setColor(Qt::transparent);
+    clear = true;
+  }
+  fPainter->setCompositionMode(clear ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::SetOverridePen(const QPen& pen) { fOverridePen = pen; fHasOverride = true; }
@@ -179,7 +201,9 @@ void TCanvas::Rectangle(int l, int t, int r, int b) {
 
 void TCanvas::FillRect(const TRect& r) {
   if (!Painter() || fBrush.Style() == bsClear) return;
-  fPainter->fillRect(r.toQRect(), MakeQBrush());
+  QBrush b = MakeQBrush();
+  ClearKeyed(nullptr, &b);
+  fPainter->fillRect(r.toQRect(), b);
 }
 
 void TCanvas::Ellipse(int l, int t, int r, int b) {
@@ -272,12 +296,16 @@ void TCanvas::FlattenPath() {
 }
 void TCanvas::StrokePath() {
   if (!Painter()) return;
-  fPainter->strokePath(fPath, MakeQPen());
+  QPen pen = MakeQPen();
+  ClearKeyed(&pen, nullptr);
+  fPainter->strokePath(fPath, pen);
   fPath = QPainterPath();
 }
 void TCanvas::FillPath() {
   if (!Painter()) return;
-  fPainter->fillPath(fPath, MakeQBrush());
+  QBrush b = MakeQBrush();
+  ClearKeyed(nullptr, &b);
+  fPainter->fillPath(fPath, b);
   fPath = QPainterPath();
 }
 void TCanvas::StrokeAndFillPath() {
@@ -309,10 +337,15 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   p->save();
   p->translate(x, y);
   if (fFont.Orientation() != 0) p->rotate(-fFont.Orientation() / 10.0);
-  if (fBrush.Style() != bsClear)
-    p->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), ToQColor(fBrush.Color()));
+  if (fBrush.Style() != bsClear) {
+    QBrush cell(ToQColor(fBrush.Color()));
+    ClearKeyed(nullptr, &cell);
+    p->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), cell);
+  }
   p->setFont(f);
-  p->setPen(ToQColor(fFont.Color()));
+  QPen ink(ToQColor(fFont.Color()));
+  ClearKeyed(&ink, nullptr);
+  p->setPen(ink);
   p->drawText(0, fm.ascent(), text);
   p->restore();
   fPenPos = TPoint(x + fm.horizontalAdvance(text), y);
@@ -320,11 +353,13 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 
 void TCanvas::Draw(int x, int y, TBitmap* bmp) {
   if (!bmp || bmp->Empty() || !Painter()) return;
+  if (fClearColor) fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   fPainter->drawImage(x, y, bmp->Transparent ? bmp->MaskedImage() : bmp->Image());
 }
 
 void TCanvas::StretchDraw(const TRect& r, TBitmap* bmp) {
   if (!bmp || bmp->Empty() || !Painter()) return;
+  if (fClearColor) fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   fPainter->drawImage(r.toQRect(), bmp->Transparent ? bmp->MaskedImage() : bmp->Image());
 }
 
@@ -333,34 +368,115 @@ void TCanvas::StretchDraw(const TRect& r, TBitmap* bmp) {
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() { fCanvas.reset(); }
 
+namespace {
+// The image with pixels of the key colour made clear (one pass, for images set from outside).
+QImage KeyToAlpha(const QImage& src, QRgb key) {
+  QImage out = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  key &= 0xFFFFFF;
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+  }
+  return out;
+}
+}  // namespace
+
+QRgb TBitmap::TransparentRgb() const {
+  const TColor t = ColorToRGB(TransparentColor);
+  return qRgb(GetRValue(t), GetGValue(t), GetBValue(t));
+}
+
 void TBitmap::SetSize(int w, int h) {
-  if (w == Width() && h == Height() && !fImage.isNull()) return;
-  if (fCanvas) fCanvas->Release();
   // A bitmap beyond a quarter of a billion pixels (a line stretched across absurd coordinates)
   // stays empty: the object is not drawn rather than the program running out of memory.
-  if (w <= 0 || h <= 0 || static_cast<qint64>(w) * h > kMaxBitmapPixels) {
-    fImage = QImage();
+  if (w <= 0 || h <= 0 || static_cast<qint64>(w) * h > kMaxBitmapPixels) w = h = 0;
+  if (w == fW && h == fH) return;
+  if (fCanvas) fCanvas->Release();
+  fImage = QImage();
+  fW = w;
+  fH = h;
+  fViewValid = false;
+  fFillPending = true;
+  fMaskedValid = false;
+}
+
+void TBitmap::SetAlphaTransparency(bool on) {
+  if (on == fAlpha) return;
+  if (fCanvas) fCanvas->Release();
+  const bool hadPixels = !fImage.isNull() && fViewValid;
+  const QImage old = hadPixels ? fImage.copy() : QImage();
+  fAlpha = on;
+  fImage = QImage();
+  fBuf.reset();
+  if (hadPixels) {
+    SetImage(old);
   } else {
-    fImage = QImage(w, h, QImage::Format_RGB32);
-    fImage.fill(Qt::white);
+    fViewValid = false;
   }
   fMaskedValid = false;
 }
 
+void TBitmap::Materialize() {
+  if (fViewValid) return;
+  fViewValid = true;
+  fImage = QImage();
+  if (fW <= 0 || fH <= 0) return;
+  const QImage::Format fmt = fAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  const qint64 need = qint64(fW) * fH;
+  const qint64 have = qint64(fCapW) * fCapH;
+  const bool sameKind = fBuf && fBuf.use_count() == 1 && fBufFormat == fmt;
+  if (!sameKind || fCapW < fW || fCapH < fH || need * 4 < have) {
+    int cw = fW, ch = fH;
+    // An image that outgrew its buffer gets some room, so one dragged a pixel at a time does not
+    // reallocate at every step.
+    if (sameKind && need * 4 >= have) {
+      cw = std::max(fW, fCapW) + fW / 8;
+      ch = std::max(fH, fCapH) + fH / 8;
+      if (qint64(cw) * ch > kMaxBitmapPixels) cw = fW, ch = fH;
+    }
+    fBuf.reset();
+    fCapW = fCapH = 0;
+    try {
+      fBuf = std::shared_ptr<uint32_t[]>(new uint32_t[static_cast<size_t>(cw) * static_cast<size_t>(ch)]);
+    } catch (const std::bad_alloc&) {
+      fW = fH = 0;  // out of memory: an empty bitmap, as for absurd sizes
+      return;
+    }
+    fCapW = cw;
+    fCapH = ch;
+    fBufFormat = fmt;
+  }
+  auto* hold = new std::shared_ptr<uint32_t[]>(fBuf);
+  fImage = QImage(reinterpret_cast<uchar*>(fBuf.get()), fW, fH, static_cast<qsizetype>(fCapW) * 4, fmt,
+                  [](void* h) { delete static_cast<std::shared_ptr<uint32_t[]>*>(h); }, hold);
+  if (fFillPending) fImage.fill(Qt::white);
+  fFillPending = false;
+}
+
 TCanvas* TBitmap::Canvas() {
-  if (!fCanvas) fCanvas = std::make_unique<TCanvas>(static_cast<QPaintDevice*>(&fImage));
+  if (!fCanvas) {
+    fCanvas = std::make_unique<TCanvas>(static_cast<QPaintDevice*>(&fImage));
+    fCanvas->fBitmapDevice = this;
+  }
+  fCanvas->SetClearColor(fAlpha ? std::optional<QRgb>(TransparentRgb()) : std::nullopt);
   fMaskedValid = false;
   return fCanvas.get();
 }
 
 const QImage& TBitmap::Image() {
   if (fCanvas) fCanvas->Release();
+  Materialize();
   return fImage;
 }
 
 void TBitmap::SetImage(const QImage& img) {
   if (fCanvas) fCanvas->Release();
-  fImage = img.convertToFormat(QImage::Format_RGB32);
+  fImage = fAlpha ? KeyToAlpha(img, TransparentRgb()) : img.convertToFormat(QImage::Format_RGB32);
+  fW = fImage.width();
+  fH = fImage.height();
+  fViewValid = true;
+  fFillPending = false;
   fMaskedValid = false;
 }
 
@@ -368,28 +484,26 @@ TColor TBitmap::Pixel(int x, int y) {
   const QImage& img = Image();
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0;
   QRgb v = img.pixel(x, y);
+  if (fAlpha && qAlpha(v) == 0) return ColorToRGB(TransparentColor);
   return RGB(qRed(v), qGreen(v), qBlue(v));
 }
 
 void TBitmap::SetPixel(int x, int y, TColor c) {
-  if (fCanvas) fCanvas->Release();
+  Image();
   if (x < 0 || y < 0 || x >= fImage.width() || y >= fImage.height()) return;
   TColor rgb = ColorToRGB(c);
-  fImage.setPixel(x, y, qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+  QRgb v = qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+  if (fAlpha && (v & 0xFFFFFF) == (TransparentRgb() & 0xFFFFFF)) v = 0;
+  fImage.setPixel(x, y, v);
   fMaskedValid = false;
 }
 
 const QImage& TBitmap::MaskedImage() {
+  if (fAlpha) return Image();
   TColor t = ColorToRGB(TransparentColor);
   const QImage& src = Image();
   if (!fMaskedValid || fMaskedColor != t) {
-    fMasked = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QRgb key = qRgb(GetRValue(t), GetGValue(t), GetBValue(t)) & 0xFFFFFF;
-    for (int y = 0; y < fMasked.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(fMasked.scanLine(y));
-      for (int x = 0; x < fMasked.width(); ++x)
-        if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
-    }
+    fMasked = KeyToAlpha(src, TransparentRgb());
     fMaskedValid = true;
     fMaskedColor = t;
   }
@@ -414,7 +528,17 @@ QByteArray TBitmap::SaveToBmpData() {
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
-  Image().save(&buf, "BMP");
+  if (fAlpha) {
+    // Clear pixels are the transparent colour in a file that has no alpha.
+    QImage flat(Image().size(), QImage::Format_RGB32);
+    flat.fill(TransparentRgb());
+    QPainter p(&flat);
+    p.drawImage(0, 0, Image());
+    p.end();
+    flat.save(&buf, "BMP");
+  } else {
+    Image().save(&buf, "BMP");
+  }
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QPen>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "enums.h"
@@ -178,10 +179,20 @@ class TCanvas {
   QPen MakeQPen() const;
   QBrush MakeQBrush() const;
 
+  // On an image whose transparency is its alpha channel: drawing in this colour (0xRRGGBB)
+  // clears pixels instead, so they stay see-through exactly as a colour key would make them.
+  void SetClearColor(std::optional<QRgb> rgb) { fClearColor = rgb; }
+
  private:
+  friend class TBitmap;
   void Apply(bool withBrush);
+  // Turns pen and brush colours equal to the clear colour into clearing, choosing the
+  // composition for the next drawing call.
+  void ClearKeyed(QPen* pen, QBrush* brush);
   QPainter* fPainter = nullptr;
   QPaintDevice* fDevice = nullptr;
+  TBitmap* fBitmapDevice = nullptr;
+  std::optional<QRgb> fClearColor;
   std::unique_ptr<QPainter> fOwnPainter;
   TPen fPen;
   TBrush fBrush;
@@ -193,19 +204,30 @@ class TCanvas {
   QPen fOverridePen;
 };
 
+// The pixels are made only when the bitmap is first drawn on or read, so a bitmap that is
+// sized but never shown costs no memory; a new size reuses the pixel buffer when it fits.
 class TBitmap {
  public:
   static constexpr qint64 kMaxBitmapPixels = qint64(1) << 28;
   TBitmap();
   ~TBitmap();
-  int Width() const { return fImage.width(); }
-  int Height() const { return fImage.height(); }
+  int Width() const { return fW; }
+  int Height() const { return fH; }
+  // A new size starts white (once the pixels are made), unless DiscardContents follows.
   void SetSize(int w, int h);
   TCanvas* Canvas();
   // Ends any painting in progress; the image may then be read.
   const QImage& Image();
   void SetImage(const QImage& img);
-  bool Empty() const { return fImage.isNull() || fImage.width() == 0 || fImage.height() == 0; }
+  bool Empty() const { return fW <= 0 || fH <= 0; }
+  // Whether the pixels exist yet.
+  bool Allocated() const { return !fImage.isNull(); }
+  // The next drawing covers the whole image, so a new size need not be filled first.
+  void DiscardContents() { fFillPending = false; }
+  // Transparency kept as an alpha channel: pixels drawn in the transparent colour are stored
+  // clear, so a transparent bitmap paints as it is, with no masking pass after each redraw.
+  void SetAlphaTransparency(bool on);
+  bool AlphaTransparency() const { return fAlpha; }
 
   bool Transparent = false;
   TColor TransparentColor = clBtnFace;
@@ -223,7 +245,20 @@ class TBitmap {
   const QImage& MaskedImage();
 
  private:
+  friend class TCanvas;
+  // Makes the pixels for the current size, reusing the buffer when it is large enough.
+  void Materialize();
+  QRgb TransparentRgb() const;
+  // A view of the first fW x fH pixels of fBuf (or an image of its own after SetImage). Copies
+  // of the view keep the buffer alive, and a buffer someone still holds is never reused.
   QImage fImage;
+  std::shared_ptr<uint32_t[]> fBuf;
+  int fCapW = 0, fCapH = 0;
+  QImage::Format fBufFormat = QImage::Format_Invalid;
+  int fW = 0, fH = 0;
+  bool fViewValid = true;
+  bool fFillPending = false;
+  bool fAlpha = false;
   std::unique_ptr<TCanvas> fCanvas;
   QImage fMasked;
   bool fMaskedValid = false;

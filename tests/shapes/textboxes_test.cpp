@@ -617,9 +617,12 @@ TEST(TextBoxRotation, ARegularEllipseIsASquareCircleThatNeverTurns) {
   EXPECT_EQ(e.Button(8), TPoint(e.Button(1).X - 1, e.Button(0).Y + (e.Button(1).X - 1 - e.Button(0).X) / 2));
 
   e.SetBalloonPoint(bpBottomLeft);
+  e.SetAngle(0);
+  EXPECT_EQ(e.BalloonPoint(), bpBottomLeft);  // a zero angle leaves the pointer alone
   e.SetAngle(45);
   EXPECT_EQ(e.Angle(), 0);
-  EXPECT_EQ(e.BalloonPoint(), bpBottomLeft);  // nothing turned, so the pointer stays
+  // A non-zero angle drops the pointer before the circle declines to turn, as for any ellipse.
+  EXPECT_EQ(e.BalloonPoint(), bpNone);
   e.BeginTransform();
   e.Rotate(90);
   e.EndTransform();

@@ -1,0 +1,107 @@
+// What a drag costs on a busy drawing: one solid that many lines hang on, dragged a pixel at
+// a time with real mouse events while the whole 1920x1080 view is repainted each step; and a
+// star of long lines, whose cost should follow the lines, not the area of their boxes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "Glyphon2.h"
+#include "fonts.h"
+
+namespace {
+
+constexpr int kViewW = 1920, kViewH = 1080;
+
+struct Surface {
+  QObject owner;
+  TControlHost host;
+  QImage view{kViewW, kViewH, QImage::Format_ARGB32_Premultiplied};
+  Surface() {
+    host.resize(kViewW, kViewH);
+    host.move(0, 0);
+    host.show();
+  }
+  // The whole view painted the way the window paints itself.
+  void Repaint() {
+    QPainter p(&view);
+    host.render(&p);
+  }
+  TRectangle* Box(int l, int t, int w, int h) {
+    auto* b = new TRectangle(&owner);
+    b->SetParent(&host);
+    b->SetBounds(l, t, w, h);
+    return b;
+  }
+  // Lines from the solid to points on a circle of the given radius about its middle.
+  void Hang(TSolid* on, int count, int radius) {
+    const TPoint c(on->Left() + on->Width() / 2, on->Top() + on->Height() / 2);
+    for (int i = 0; i < count; ++i) {
+      const double a = 2 * std::numbers::pi * i / count;
+      auto* l = new TLine(&owner);
+      l->SetParent(&host);
+      l->MoveBtnTo(1, host.ClientToScreen(TPoint(c.X + static_cast<int>(radius * std::cos(a)),
+                                                 c.Y + static_cast<int>(radius * std::sin(a)))));
+      l->SetArrow2(true);
+      l->SetConnection1(on);
+    }
+  }
+};
+
+void BM_DragSolidWithLines(benchmark::State& state) {
+  Surface s;
+  TRectangle* hub = s.Box(kViewW / 2 - 50, kViewH / 2 - 30, 100, 60);
+  s.Hang(hub, static_cast<int>(state.range(0)), 400);
+  s.Repaint();
+  QPoint at(kViewW / 2, kViewH / 2);
+  // The first click selects the solid; the second press starts moving it.
+  QTest::mouseClick(&s.host, Qt::LeftButton, {}, at);
+  QTest::mousePress(&s.host, Qt::LeftButton, {}, at);
+  s.Repaint();
+  int dir = 1;
+  for (auto _ : state) {
+    at.rx() += dir;
+    if (at.x() > kViewW / 2 + 50 || at.x() < kViewW / 2 - 50) dir = -dir;
+    QTest::mouseMove(&s.host, at);
+    s.Repaint();
+  }
+  QTest::mouseRelease(&s.host, Qt::LeftButton, {}, at);
+  state.counters["lines"] = static_cast<double>(state.range(0));
+}
+
+// Long lines from a centre solid: each step moves the solid by a pixel, so every line is
+// redrawn, then the view is repainted.
+void BM_LongLineStar(benchmark::State& state) {
+  Surface s;
+  TRectangle* hub = s.Box(kViewW / 2 - 20, kViewH / 2 - 20, 40, 40);
+  s.Hang(hub, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  s.Repaint();
+  int dx = 1;
+  for (auto _ : state) {
+    hub->SetLeft(hub->Left() + dx);
+    dx = -dx;
+    s.Repaint();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DragSolidWithLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// 100 lines of 1000 pixels is what the cached images could still hold in memory; 200 of 2000
+// would need over a gigabyte of them.
+BENCHMARK(BM_LongLineStar)->Args({100, 1000})->Args({200, 2000})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  RegisterBundledFonts();
+  RegisterGlyphonClasses();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
