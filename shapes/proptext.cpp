@@ -143,14 +143,10 @@ qint64 RefitPixels(const std::vector<TPoint>& pts, int margin) {
   return (r - l + 2 * qint64(margin)) * (b - t + 2 * qint64(margin));
 }
 
-// What an object claims: its bitmap (32 bits a pixel) at the larger of its size and the size
-// its next refit gives, and its buttons with their snapshot.
-qint64 ObjectMemory(qint64 pixels, qint64 buttons) { return pixels * 4 + buttons * 2 * qint64(sizeof(TPoint)); }
-
-qint64 ObjectMemory(const TDrawObject& o) {
-  const qint64 pixels = std::max(qint64(o.Width()) * o.Height(), RefitPixels(o.Buttons(), o.Margin()));
-  return ObjectMemory(pixels, o.ButtonCount());
-}
+// What an object claims beyond kObjectMemory: its buttons with their snapshot. Its image is
+// not made by reading (only a paint makes it, for what is in view), so it claims nothing here;
+// its size is limited per object instead (kMaxDocObjectPixels).
+qint64 ObjectMemory(const TDrawObject& o) { return qint64(o.ButtonCount()) * 2 * qint64(sizeof(TPoint)); }
 
 bool IsDocCoordinate(qint64 v) { return v >= -kMaxDocCoordinate && v <= kMaxDocCoordinate; }
 

@@ -26,12 +26,12 @@ inline constexpr int kMaxDocCoordinate = 1000000;
 inline constexpr qint64 kMaxDocObjectPixels = qint64(1) << 25;
 // The widest pen a document may set (the pen's width widens the object's margin).
 inline constexpr int kMaxDocPenWidth = 1000;
-// What one document read may claim together, in bytes: every object, its bitmap and buttons,
-// its text lines and data. A document beyond it is refused whole.
-inline constexpr qint64 kMaxDocMemory = qint64(384) << 20;
-// What an object costs besides its bitmap and buttons: the object with its pen, font, brush,
-// string lists and name (about 4 KiB measured on bare lines and rectangles).
-inline constexpr qint64 kObjectMemory = 4096;
+// What one document read may claim together, in bytes: every object, its buttons, its text
+// lines and data. A document beyond it is refused whole. It holds some 120,000 boxes with text.
+inline constexpr qint64 kMaxDocMemory = qint64(768) << 20;
+// What an object costs besides its buttons: the object with its pen, font, brush, string lists
+// and name (about 6 KiB measured per object of a large document of boxes and lines).
+inline constexpr qint64 kObjectMemory = 6144;
 // The largest font size or height, in points or pixels, a document may set; larger ones are
 // clamped to it.
 inline constexpr int kMaxDocFontSize = 2000;

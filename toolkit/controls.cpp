@@ -156,7 +156,13 @@ void TControlHost::Insert(TControl* c) {
 }
 
 void TControlHost::Remove(TControl* c) {
-  fControls.removeAll(c);
+  // Objects leave in creation order when their owner goes and in reverse order when a document
+  // is cleared: look at the ends first, so freeing n objects stays linear (removing the first
+  // element of a QList moves nothing).
+  qsizetype i = -1;
+  if (!fControls.isEmpty() && fControls.constLast() == c) i = fControls.size() - 1;
+  else i = fControls.indexOf(c);
+  if (i >= 0) fControls.removeAt(i);
   if (fCapture == c) fCapture = nullptr;
   if (fMouseControl == c) fMouseControl = nullptr;
   update(c->BoundsRect().toQRect());
