@@ -40,7 +40,7 @@ class TControl : public TComponent {
   Q_PROPERTY(QString HelpKeyword READ HelpKeyword WRITE SetHelpKeyword)
   Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
   Q_PROPERTY(TMargins* Margins READ Margins)
-  Q_PROPERTY(QObject* CustomHint READ CustomHint WRITE SetCustomHint)
+  Q_PROPERTY(TComponent* CustomHint READ CustomHint WRITE SetCustomHint)
   Q_PROPERTY(bool ParentCustomHint READ ParentCustomHint WRITE SetParentCustomHint)
  public:
   explicit TControl(QObject* owner);
@@ -120,8 +120,8 @@ class TControl : public TComponent {
   int HelpContext() const { return fHelpContext; }
   void SetHelpContext(int v) { fHelpContext = v; }
   TMargins* Margins() { return &fMargins; }
-  QObject* CustomHint() const { return fCustomHint; }
-  void SetCustomHint(QObject* v) { fCustomHint = v; }
+  TComponent* CustomHint() const { return fCustomHint; }
+  void SetCustomHint(TComponent* v) { fCustomHint = v; }
   bool ParentCustomHint() const { return fParentCustomHint; }
   void SetParentCustomHint(bool v) { fParentCustomHint = v; }
 
@@ -144,7 +144,7 @@ class TControl : public TComponent {
   QString fHelpKeyword;
   int fHelpContext = 0;
   TMargins fMargins;
-  QPointer<QObject> fCustomHint;
+  QPointer<TComponent> fCustomHint;
   bool fParentCustomHint = true;
   TCanvas* fPaintCanvas = nullptr;
 };

@@ -134,7 +134,6 @@ QStringList WithPen(QStringList rows) {
 }
 
 // What each class lists with the editor's ignore lists, sorted without regard to case.
-// (The toolkit declares CustomHint as a plain object, not a component, so it has no row.)
 TEST_F(InspectorTest, ListsTheRowsOfEachClassWithTheEditorsIgnoreLists) {
   const QStringList lineRows = {"AlignWithMargins",
                                 "Arrow1",
@@ -144,6 +143,7 @@ TEST_F(InspectorTest, ListsTheRowsOfEachClassWithTheEditorsIgnoreLists) {
                                 "ColorShadow",
                                 "Connection1",
                                 "Connection2",
+                                "CustomHint",
                                 "Height",
                                 "Left",
                                 "Name",
@@ -159,7 +159,7 @@ TEST_F(InspectorTest, ListsTheRowsOfEachClassWithTheEditorsIgnoreLists) {
   zlineRows.insert(3, "AutoCenter");
   zlineRows.insert(zlineRows.indexOf("ParentCustomHint"), "Orientation");
   const QStringList boxRows = {
-      "AlignWithMargins", "Angle",      "Centered", "Color",   "ColorShadow",      "Font",
+      "AlignWithMargins", "Angle",      "Centered", "Color",   "ColorShadow",      "CustomHint", "Font",
       "Height",           "Left",       "Name",     "Padding", "ParentCustomHint", "P",
       "Rounded",          "ShadowSize", "Strings",  "Top",     "UseHitTest",       "Width"};
   QStringList diamondRows = boxRows;
@@ -184,10 +184,11 @@ TEST_F(InspectorTest, ListsTheRowsOfEachClassWithTheEditorsIgnoreLists) {
       {Add<TEllipse>("Ellipse1", 10, 10), kSolidIgnore, WithPen(ellipseRows), "TEllipse : Ellipse1"},
       {new TLine(&owner), kLineTemplateIgnore,
        WithPen(
-           {"AlignWithMargins", "Color", "ColorShadow", "ParentCustomHint", "P", "ShadowSize", "UseHitTest"}),
+           {"AlignWithMargins", "Color", "ColorShadow", "CustomHint", "ParentCustomHint", "P", "ShadowSize",
+            "UseHitTest"}),
        "TLine : "},
       {new TRectangle(&owner), kSolidTemplateIgnore,
-       WithPen({"AlignWithMargins", "Color", "ColorShadow", "Font", "Padding", "ParentCustomHint", "P",
+       WithPen({"AlignWithMargins", "Color", "ColorShadow", "CustomHint", "Font", "Padding", "ParentCustomHint", "P",
                 "ShadowSize", "UseHitTest"}),
        "TRectangle : "},
   };
