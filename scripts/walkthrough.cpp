@@ -10,7 +10,9 @@
 // opens the saved one again. A step whose outcome is not what a user would see is reported
 // on stderr, and the exit status counts them.
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
@@ -133,11 +135,14 @@ bool ChooseFromOpenMenu(const QString& caption) {
 
 // Answers the next file dialog by typing a path into it and pressing Enter, with a screenshot
 // of the dialog first.
-void AnswerFileDialog(const QString& shotName, const QString& path) {
-  QTimer::singleShot(300, [=] {
+void AnswerFileDialog(const QString& shotName, const QString& path, int triesLeft = 30) {
+  QTimer::singleShot(200, [=] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) {
-      Check(false, "no file dialog came up");
+      if (triesLeft > 0)
+        AnswerFileDialog(shotName, path, triesLeft - 1);
+      else
+        Check(false, "no file dialog came up");
       return;
     }
     Shot(shotName);
@@ -145,6 +150,8 @@ void AnswerFileDialog(const QString& shotName, const QString& path) {
     QWidget* target = edit ? static_cast<QWidget*>(edit) : dialog;
     if (edit) edit->selectAll();
     QTest::keyClicks(target, path);
+    // The name is typed whole: the completer's suggestion list is not wanted.
+    if (edit && edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
     QTest::keyClick(target, Qt::Key_Return);
   });
 }
@@ -221,10 +228,6 @@ int main(int argc, char** argv) {
   if (!line) return 1;
 
   // Each end dragged over a solid, then double-clicked there: the end attaches.
-  Press(surface, ButtonAt(line, 0));
-  std::fprintf(stderr, "DBG band %p at %d %d; control %s\n", (void*)form->RubberBandShape, ButtonAt(line,0).x(), ButtonAt(line,0).y(), form->ScrollBox1->ControlAtPos(TPoint(ButtonAt(line,0).x(), ButtonAt(line,0).y())) ? qPrintable(form->ScrollBox1->ControlAtPos(TPoint(ButtonAt(line,0).x(), ButtonAt(line,0).y()))->Name()) : "none");
-  Release(surface, ButtonAt(line, 0));
-  Pause();
   Drag(surface, ButtonAt(line, 0), Centre(rect));
   Shot(QStringLiteral("first-end-over-rectangle"));
   DoubleClick(surface, ButtonAt(line, 0));
@@ -239,8 +242,9 @@ int main(int argc, char** argv) {
             !form->findChild<QWidget*>(QStringLiteral("ObjInspectForm"))->isVisible(),
         "attaching an end opened the inspector");
 
-  // Dragging the rectangle: the line follows it.
+  // Dragging the rectangle: the line follows it. The first press on an object only selects it.
   Click(surface, {700, 600});  // bare surface: nothing selected
+  Click(surface, Centre(rect));
   const QPoint lineStart = ButtonAt(line, 0);
   const QPoint rectBefore(rect->Left(), rect->Top());
   Drag(surface, Centre(rect), Centre(rect) + QPoint(60, 140));
@@ -272,8 +276,13 @@ int main(int argc, char** argv) {
   Settle();
   Check(Objects(form).isEmpty(), "New did not clear the surface");
   Shot(QStringLiteral("new-document"));
+  // Xvfb has no window manager to give the focus back when a dialog closes; a user would
+  // click the window.
+  form->activateWindow();
+  Settle();
   AnswerFileDialog(QStringLiteral("open-dialog"), file);
   QTest::keyClick(form->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+  for (int i = 0; i < 50 && Objects(form).isEmpty(); ++i) QTest::qWait(100);
   Settle();
   objs = Objects(form);
   Check(objs.size() == 3, "reopening did not bring back three objects");
