@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -508,8 +509,19 @@ void TAppForm::CreateSurface() {
 }
 
 void TAppForm::ConnectCommands() {
-  connect(ScrollBox1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu(PopupMenuDiagram, ScrollBox1->mapToGlobal(at)); });
+  connect(ScrollBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // Here the menu comes with the right press, and once open it takes the mouse, so the
+    // surface would never see that button's release and would go on sending every later
+    // press to what took this one. The press is finished first, as where the menu only
+    // opens after the release.
+    if (QGuiApplication::mouseButtons() & Qt::RightButton) {
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(ScrollBox1->mapToGlobal(at)),
+                          Qt::RightButton, QGuiApplication::mouseButtons() & ~Qt::RightButton,
+                          QGuiApplication::keyboardModifiers());
+      QCoreApplication::sendEvent(ScrollBox1, &release);
+    }
+    PopupMenu(PopupMenuDiagram, ScrollBox1->mapToGlobal(at));
+  });
   // A click on the "Add" button itself drops its menu down too, under the button.
   connect(toolButtonNew, &QToolButton::clicked, this, [this] {
     PopupMenu(PopupMenuNew, toolButtonNew->mapToGlobal(QPoint(0, toolButtonNew->height())));

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 
@@ -21,6 +22,8 @@ const QString kDefLine = QStringLiteral("DefLine");
 const QString kDefSolid = QStringLiteral("DefSolid");
 const QString kBackground = QStringLiteral("Background");
 const QString kSetup = QStringLiteral("Setup");
+const QString kMaker = QStringLiteral("Maker");
+const QString kDefaultMakerAddress = QStringLiteral("https://www.quorvane.com/");
 
 constexpr int kMinStoredSize = 100;
 // Bounds beyond which a stored number is damage, not a choice anyone made: such a value
@@ -66,6 +69,19 @@ void WriteLooks(TIniFile& ini, const QString& section, TDrawObject* obj) {
   ini.WriteInteger(section, QStringLiteral("PenColor"), obj->Pen()->Color());
   ini.WriteInteger(section, QStringLiteral("PenWidth"), obj->Pen()->Width());
   ini.WriteInteger(section, QStringLiteral("PenStyle"), obj->Pen()->Style());
+}
+
+// The help page is opened in the browser, so only a web address is taken; anything else
+// (a local file, a script, a relative path) keeps the maker's own address.
+QString ReadMakerAddress(const TIniFile& ini) {
+  const QString text = ini.ReadString(kMaker, QStringLiteral("BaseAddress"), kDefaultMakerAddress).trimmed();
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() ||
+      text.contains(QChar(u' ')))
+    return kDefaultMakerAddress;
+  // The help path is appended to it, so it ends with a slash.
+  return text.endsWith(u'/') ? text : text + u'/';
 }
 
 void ShowErrorBox(const QString& message) { QMessageBox::critical(nullptr, ApplicationTitle, message); }
@@ -175,6 +191,8 @@ void TAppForm::LoadSettings() {
   const bool showGrid = ini.ReadBool(kSetup, QStringLiteral("ShowGrid"), true);
   actGrid->setChecked(showGrid);
   PaintBox1->SetVisible(showGrid);
+
+  MakerBaseAddress = ReadMakerAddress(ini);
 }
 
 void TAppForm::SaveSettings() {
@@ -202,6 +220,8 @@ void TAppForm::SaveSettings() {
   ini.WriteBool(kSetup, QStringLiteral("TestPrompt"), UseTextDialogPrompt1->isChecked());
   ini.WriteBool(kSetup, QStringLiteral("UseHitTest"), UseHitTest1->isChecked());
   ini.WriteBool(kSetup, QStringLiteral("ShowGrid"), actGrid->isChecked());
+
+  ini.WriteString(kMaker, QStringLiteral("BaseAddress"), MakerBaseAddress);
 
   QString reason;
   if (!ini.UpdateFile(&reason))

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QMenu>
+#include <QWindow>
 #include <memory>
 
 #include "Glyphon2.h"
@@ -703,3 +705,40 @@ TEST_F(InspectorTest, CustomColoursTravelFromOneInspectorToTheNext) {
 }
 
 }  // namespace
+
+// The context menu opens with the right press and takes the mouse, so the surface never sees
+// that button's release. Presses after it must still reach the objects under them.
+TEST_F(SelectionTest, ObjectsTakePressesAgainAfterTheContextMenu) {
+  QWindow* window = form->windowHandle();
+  ASSERT_TRUE(window);
+  const auto inWindow = [&](QPoint p) { return surface->mapTo(form.get(), p); };
+  const QPoint at(150, 150);
+  QCursor::setPos(surface->mapToGlobal(at));  // where the menu opens is where the object lands
+  QTest::mousePress(window, Qt::RightButton, {}, inWindow(at));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_EQ(menu, form->PopupMenuDiagram);
+  QTest::qWait(50);
+  const QPoint item = menu->actionGeometry(form->actRectangle).center();
+  // The right release goes to the open menu (here just outside it), never to the surface.
+  QTest::mouseRelease(menu->windowHandle(), Qt::RightButton, {}, QPoint(-4, -4));
+  QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, item);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Objects().size(), 1);
+  TDrawObject* rect = Objects()[0];
+  Paint();
+
+  // Select it, then drag it with the window's own mouse events.
+  const QPoint from = Centre(rect);
+  const QPoint start(rect->Left(), rect->Top());
+  Click(QPoint(400, 400));
+  QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(from));
+  QTest::qWait(QApplication::doubleClickInterval() + 20);
+  EXPECT_TRUE(rect->Focused());
+  QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from));
+  QTest::mouseMove(window, inWindow(from + QPoint(20, 15)));
+  QTest::mouseMove(window, inWindow(from + QPoint(40, 30)));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(from + QPoint(40, 30)));
+  EXPECT_FALSE(HasBand());
+  EXPECT_EQ(QPoint(rect->Left(), rect->Top()), start + QPoint(40, 30));
+  EXPECT_TRUE(rect->Focused());
+}

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 
 #include "Glyphon2.h"
@@ -54,7 +55,8 @@ const QByteArray kEveryKey =
     "[DefSolid]\nFontName=DejaVu Sans\nFontSize=12\nFontStyle=6\nColor=12345\nShadowSize=7\n"
     "ShadowColor=-16777201\nPenColor=4210752\nPenWidth=3\nPenStyle=1\n\n"
     "[Background]\nColor=15790320\n\n"
-    "[Setup]\nTestPrompt=1\nUseHitTest=0\nShowGrid=0\n";
+    "[Setup]\nTestPrompt=1\nUseHitTest=0\nShowGrid=0\n\n"
+    "[Maker]\nBaseAddress=http://help.maker.example/vellumo/\n";
 
 }  // namespace
 
@@ -103,6 +105,7 @@ TEST_F(Settings, FirstStartTakesTheDefaultsAndWritesACompleteFile) {
   EXPECT_TRUE(form->UseHitTest1->isChecked());
   EXPECT_TRUE(form->actGrid->isChecked());
   EXPECT_TRUE(form->PaintBox1->Visible());
+  EXPECT_EQ(form->MakerBaseAddress, "https://www.quorvane.com/");
 
   const QRect place = form->geometry();
   form.reset();
@@ -114,7 +117,8 @@ TEST_F(Settings, FirstStartTakesTheDefaultsAndWritesACompleteFile) {
           "[DefSolid]\nFontName=Tahoma\nFontSize=8\nFontStyle=1\nColor=8454143\n"
           "ShadowSize=2\nShadowColor=12632256\nPenColor=0\nPenWidth=2\nPenStyle=0\n\n"
           "[Background]\nColor=-16777201\n\n"
-          "[Setup]\nTestPrompt=0\nUseHitTest=1\nShowGrid=1\n")
+          "[Setup]\nTestPrompt=0\nUseHitTest=1\nShowGrid=1\n\n"
+          "[Maker]\nBaseAddress=https://www.quorvane.com/\n")
           .arg(place.x())
           .arg(place.y())
           .arg(place.width())
@@ -152,6 +156,7 @@ TEST_F(Settings, EveryKeyIsAppliedAndWrittenBackAsItWas) {
   EXPECT_FALSE(form->UseHitTest1->isChecked());
   EXPECT_FALSE(form->actGrid->isChecked());
   EXPECT_FALSE(form->PaintBox1->Visible());
+  EXPECT_EQ(form->MakerBaseAddress, "http://help.maker.example/vellumo/");
   form.reset();
   EXPECT_EQ(ReadFile(), kEveryKey);
   EXPECT_TRUE(errors.isEmpty());
@@ -331,6 +336,44 @@ TEST_F(Settings, DamagedFilesGiveDefaultsForWhatCannotBeRead) {
     EXPECT_TRUE(ini.WasReadWhole()) << c.name;
     EXPECT_EQ(ini.ReadInteger("DefSolid", "FontSize", -1), 8) << c.name;
     EXPECT_EQ(ini.ReadInteger("Setup", "ShowGrid", -1), c.grid ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(Settings, OnlyWebAddressesAreTakenForTheMakersHelpPages) {
+  const QString kDefault = "https://www.quorvane.com/";
+  const struct {
+    QByteArray stored;
+    QString taken;
+  } cases[] = {
+      {"https://maker.example/", "https://maker.example/"},
+      {"HTTP://Maker.Example:8080/docs/", "HTTP://Maker.Example:8080/docs/"},
+      {"https://maker.example/docs", "https://maker.example/docs/"},  // the help path is appended
+      {"  https://maker.example/  ", "https://maker.example/"},
+      {"file:///etc/passwd", kDefault},
+      {"javascript:alert(1)", kDefault},
+      {"ftp://maker.example/", kDefault},
+      {"maker.example/", kDefault},
+      {"https://", kDefault},
+      {"https:///no-host/", kDefault},
+      {"https://maker example/", kDefault},
+      {"", kDefault},
+  };
+  for (const auto& c : cases) {
+    WriteFile("[Maker]\nBaseAddress=" + c.stored + "\n");
+    QList<QUrl> opened;
+    {
+      auto form = Start();
+      EXPECT_EQ(form->MakerBaseAddress, c.taken) << c.stored.constData();
+      form->OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+      };
+      form->Help2->trigger();
+    }
+    ASSERT_EQ(opened.size(), 1) << c.stored.constData();
+    EXPECT_TRUE(opened[0].toString().startsWith(c.taken, Qt::CaseInsensitive)) << c.stored.constData();
+    // What was taken is what the next start finds.
+    EXPECT_EQ(TIniFile(File()).ReadString("Maker", "BaseAddress", "?"), c.taken) << c.stored.constData();
   }
 }
 
