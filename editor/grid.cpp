@@ -40,13 +40,11 @@ void TGridLayer::Paint() {
 void TAppForm::FitGridLayer() {
   // The layer spans the visible area or, when objects reach further, the whole scrollable
   // surface. It leaves itself out of the extent so it never pushes the surface wider.
+  // The surface keeps the objects' extent up to date itself (the layer is left out of it), so a
+  // moved object costs no walk over every other.
   const QSize view = ScrollBox1View->viewport()->size();
-  int w = view.width(), h = view.height();
-  for (TControl* c : ScrollBox1->Controls()) {
-    if (c == PaintBox1 || !c->Visible()) continue;
-    w = std::max(w, c->Left() + c->Width());
-    h = std::max(h, c->Top() + c->Height());
-  }
+  const QSize objects = ScrollBox1->ControlsExtent();
+  const int w = std::max(view.width(), objects.width()), h = std::max(view.height(), objects.height());
   const TMargins* m = PaintBox1->Margins();
   PaintBox1->SetBounds(m->Left, m->Top, w - m->Left - m->Right, h - m->Top - m->Bottom);
 }

@@ -500,6 +500,7 @@ void TAppForm::CreateSurface() {
   PaintBox1->SetName(QStringLiteral("PaintBox1"));
   PaintBox1->SetAlignWithMargins(true);
   PaintBox1->SetParent(ScrollBox1);
+  ScrollBox1->SetOutsideExtent(PaintBox1);
   ScrollBox1->OnControlBoundsChanged = [this](TControl* c) {
     if (c != PaintBox1) FitGridLayer();
   };

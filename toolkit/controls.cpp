@@ -57,7 +57,7 @@ void TControl::SetVisible(bool v) {
   Invalidate();
   fVisible = v;
   Invalidate();
-  if (fParent) fParent->ExtentAfterChange(v ? TRect() : BoundsRect(), this);
+  if (fParent) fParent->CountInExtent(this, true);
 }
 
 void TControl::Invalidate() {
@@ -152,7 +152,7 @@ TControlHost::~TControlHost() {
 
 void TControlHost::Insert(TControl* c) {
   fControls.append(c);  // SetParent inserts a control only when it is not here yet
-  ExtentAfterChange(TRect(), c);
+  CountInExtent(c, true);
 }
 
 void TControlHost::Remove(TControl* c) {
@@ -166,7 +166,7 @@ void TControlHost::Remove(TControl* c) {
   if (fCapture == c) fCapture = nullptr;
   if (fMouseControl == c) fMouseControl = nullptr;
   update(c->BoundsRect().toQRect());
-  ExtentAfterChange(c->BoundsRect(), nullptr);
+  CountInExtent(c, false);
 }
 
 void TControlHost::SetChildIndex(TControl* c, int index) {
@@ -196,12 +196,11 @@ TControl* TControlHost::ControlAtPos(TPoint p) const {
 }
 
 void TControlHost::UpdateScrollExtent() {
-  QSize want(0, 0);
-  for (TControl* c : fControls) {
-    if (!c->Visible() || c == fOutsideExtent) continue;
-    want = want.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height()));
-  }
-  SetScrollExtent(want);
+  fRights.clear();
+  fBottoms.clear();
+  fCounted.clear();
+  for (TControl* c : fControls) CountInExtent(c, true);
+  if (fControls.isEmpty()) SetScrollExtent(QSize(0, 0));
 }
 
 void TControlHost::SetScrollExtent(const QSize& want) {
@@ -210,32 +209,38 @@ void TControlHost::SetScrollExtent(const QSize& want) {
   if (parentWidget() && minimumSize() != want) setMinimumSize(want);
 }
 
-// Only a control on the far edge that moved inward or left can make the extent shrink;
-// anything else at most widens it, so adding or moving controls never rescans the surface.
 void TControlHost::SetOutsideExtent(TControl* c) {
   fOutsideExtent = c;
   UpdateScrollExtent();
 }
 
-void TControlHost::ExtentAfterChange(const TRect& oldBounds, TControl* c) {
-  if (c && c == fOutsideExtent) return;
-  const bool shown = c && c->Visible();
-  const int newRight = shown ? c->Left() + c->Width() : std::numeric_limits<int>::min();
-  const int newBottom = shown ? c->Top() + c->Height() : std::numeric_limits<int>::min();
-  const bool leftRightEdge = oldBounds.Right >= fExtent.width() && oldBounds.Right > 0 && newRight < oldBounds.Right;
-  const bool leftBottomEdge =
-      oldBounds.Bottom >= fExtent.height() && oldBounds.Bottom > 0 && newBottom < oldBounds.Bottom;
-  if (leftRightEdge || leftBottomEdge) {
-    UpdateScrollExtent();
-  } else if (shown) {
-    SetScrollExtent(fExtent.expandedTo(QSize(newRight, newBottom)));
+namespace {
+void Uncount(std::map<int, int>& edges, int edge) {
+  const auto it = edges.find(edge);
+  if (it != edges.end() && --it->second == 0) edges.erase(it);
+}
+}  // namespace
+
+void TControlHost::CountInExtent(TControl* c, bool present) {
+  if (const auto it = fCounted.constFind(c); it != fCounted.constEnd()) {
+    Uncount(fRights, it->first);
+    Uncount(fBottoms, it->second);
+    fCounted.erase(it);
   }
+  if (present && c->Visible() && c != fOutsideExtent) {
+    const int right = c->Left() + c->Width(), bottom = c->Top() + c->Height();
+    ++fRights[right];
+    ++fBottoms[bottom];
+    fCounted.insert(c, {right, bottom});
+  }
+  SetScrollExtent(QSize(fRights.empty() ? 0 : std::max(0, fRights.rbegin()->first),
+                        fBottoms.empty() ? 0 : std::max(0, fBottoms.rbegin()->first)));
 }
 
 void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
   update(old.toQRect());
   update(c->BoundsRect().toQRect());
-  ExtentAfterChange(old, c);
+  CountInExtent(c, true);
   if (OnControlBoundsChanged) OnControlBoundsChanged(c);
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 #include <QPointer>
 #include <QWidget>
+#include <QHash>
 #include <functional>
+#include <map>
 
 #include "component.h"
 #include "graphics.h"
@@ -202,12 +204,18 @@ class TControlHost : public QWidget {
   void Remove(TControl* c);
   void ControlCursorChanged(TControl* c);
   void SetScrollExtent(const QSize& want);
-  void ExtentAfterChange(const TRect& oldBounds, TControl* c);
+  // Counts the control in the extent as it stands now (present: still on this host), or takes
+  // it out, and sets the extent from the largest right and bottom edges counted.
+  void CountInExtent(TControl* c, bool present);
   void ControlBoundsChanged(TControl* c, const TRect& old);
   void DeliverPress(QMouseEvent* e, bool dbl);
   QList<TControl*> fControls;
   QSize fExtent;
   QPointer<TControl> fOutsideExtent;
+  // How many counted controls end at each right and bottom edge, and what each was counted
+  // with, so that a control leaving the edge costs O(log n), never a rescan of the surface.
+  std::map<int, int> fRights, fBottoms;
+  QHash<const TControl*, std::pair<int, int>> fCounted;
   TFont fFont;
   TColor fColor = clBtnFace;
   QPointer<TControl> fCapture;
