@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -215,10 +216,23 @@ bool ReadDocumentFile(const QString& path, QStringList* lines, QString* error) {
 }
 
 bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* error) {
-  QByteArray bytes("\xEF\xBB\xBF");
+  // Encoded straight into one buffer sized for the whole document, not line by line.
+  qsizetype chars = 3;
+  for (const QString& line : lines) chars += line.size() + 2;
+  QByteArray bytes;
+  bytes.reserve(chars + chars / 8);
+  bytes.append("\xEF\xBB\xBF", 3);
+  // Stateless: each line is encoded on its own, as toUtf8() would.
+  QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   for (const QString& line : lines) {
-    bytes.append(line.toUtf8());
-    bytes.append("\r\n", 2);
+    const qsizetype used = bytes.size();
+    const qsizetype need = used + encoder.requiredSpace(line.size()) + 2;
+    if (need > bytes.capacity()) bytes.reserve(std::max(need, 2 * bytes.capacity()));
+    bytes.resize(need);
+    char* end = encoder.appendToBuffer(bytes.data() + used, line);
+    *end++ = '\r';
+    *end++ = '\n';
+    bytes.truncate(end - bytes.constData());
   }
   QString reason;
   if (WriteFileAtomically(path, bytes, &reason)) return true;

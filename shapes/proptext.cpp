@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -179,10 +180,35 @@ TDrawObject* CreateDrawObject(const QMetaObject* meta, QObject* owner) {
 
 // ---- Value formatting ----
 
-QString BtnPointsToText(const std::vector<TPoint>& pts) {
-  QString out;
-  for (const TPoint& p : pts) out += QStringLiteral("(%1,%2) ").arg(p.X).arg(p.Y);
+namespace {
+// Appends v in decimal to the characters at out; returns the end.
+char* AppendDecimal(char* out, int v) {
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  if (v < 0) *out++ = '-';
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  while (n) *out++ = digits[--n];
   return out;
+}
+}  // namespace
+
+QString BtnPointsToText(const std::vector<TPoint>& pts) {
+  // Built as Latin-1 bytes in one buffer: a large polyline has thousands of buttons.
+  QByteArray text(qsizetype(pts.size()) * 26, Qt::Uninitialized);
+  char* out = text.data();
+  for (const TPoint& p : pts) {
+    *out++ = '(';
+    out = AppendDecimal(out, p.X);
+    *out++ = ',';
+    out = AppendDecimal(out, p.Y);
+    *out++ = ')';
+    *out++ = ' ';
+  }
+  return QString::fromLatin1(text.constData(), out - text.constData());
 }
 
 QString ColorToPropText(int color) { return ColorToText(color); }
@@ -192,12 +218,25 @@ QString BoolToPropText(bool b) { return b ? QStringLiteral("True") : QStringLite
 // ---- Writing one object ----
 
 void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
-  fPropStrings.append(Key.isEmpty() ? Value : QStringLiteral("%1=%2").arg(Key, Value));
+  if (Key.isEmpty()) {
+    fPropStrings.append(Value);
+    return;
+  }
+  QString line;
+  line.reserve(Key.size() + 1 + Value.size());
+  line.append(Key).append(QLatin1Char('=')).append(Value);
+  fPropStrings.append(std::move(line));
 }
 
 void TDrawObject::SaveToPropStrings() {
   fPropStrings.clear();
-  fPropStrings.append(QStringLiteral("[%1:%2]").arg(DocClassName(this), Name()));
+  fPropStrings.reserve(32);
+  const char* className = metaObject()->className();
+  const QString name = Name();
+  QString header;
+  header.reserve(qsizetype(std::strlen(className)) + name.size() + 3);
+  header.append(QLatin1Char('[')).append(QLatin1String(className)).append(QLatin1Char(':')).append(name).append(QLatin1Char(']'));
+  fPropStrings.append(std::move(header));
   AddPropString(QStringLiteral("ButtonCount"), QString::number(ButtonCount()));
   AddPropString(QStringLiteral("ButtonSize"), QString::number(ButtonSize()));
   AddPropString(QStringLiteral("BtnPoints"), BtnPointsToText(BtnPoints));
@@ -531,12 +570,19 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
   const auto clearIds = qScopeGuard([&objects] {
     for (TDrawObject* o : objects) o->fStreamID.clear();
   });
-  for (int n = 0; n < objects.size(); ++n)
-    objects[n]->fStreamID = QStringLiteral("%1").arg(n + 1, 8, 16, QLatin1Char('0')).toUpper();
+  for (int n = 0; n < objects.size(); ++n) {
+    // Eight upper-case hexadecimal digits.
+    char16_t id[8];
+    for (int i = 7, v = n + 1; i >= 0; --i, v >>= 4) id[i] = u"0123456789ABCDEF"[v & 15];
+    objects[n]->fStreamID = QString(reinterpret_cast<const QChar*>(id), 8);
+  }
+  Strings.reserve(Strings.size() + objects.size() * 32);
   for (TDrawObject* o : objects) {
     o->SaveToPropStrings();
     Strings.append(o->PropStrings());
     Strings.append(QString());
+    // The object's own copy is not needed once the document holds the lines.
+    o->fPropStrings.clear();
   }
 }
 
