@@ -54,6 +54,14 @@ int HexDigitValue(QChar c) {
   return -1;
 }
 
+// Replaces the file at path with bytes only when they are all written.
+bool WriteDocumentBytes(const QString& path, const QByteArray& bytes, QString* error) {
+  QString reason;
+  if (WriteFileAtomically(path, bytes, &reason)) return true;
+  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -234,10 +242,16 @@ bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* e
     *end++ = '\n';
     bytes.truncate(end - bytes.constData());
   }
-  QString reason;
-  if (WriteFileAtomically(path, bytes, &reason)) return true;
-  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
-  return false;
+  return WriteDocumentBytes(path, bytes, error);
+}
+
+bool WriteDocumentText(const QString& path, const QString& text, QString* error) {
+  QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QByteArray bytes(3 + encoder.requiredSpace(text.size()), Qt::Uninitialized);
+  std::memcpy(bytes.data(), "\xEF\xBB\xBF", 3);
+  char* end = encoder.appendToBuffer(bytes.data() + 3, text);
+  bytes.truncate(end - bytes.constData());
+  return WriteDocumentBytes(path, bytes, error);
 }
 
 QStringList EncodeDataBlock(const QByteArray& raw) {

@@ -217,7 +217,18 @@ QString BoolToPropText(bool b) { return b ? QStringLiteral("True") : QStringLite
 
 // ---- Writing one object ----
 
+namespace {
+// While a document is written, the text its objects' lines go to (each ended by CR LF) in
+// place of their own lists: one buffer instead of a string per line.
+thread_local QString* tDocumentText = nullptr;
+}  // namespace
+
 void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
+  if (tDocumentText) {
+    if (!Key.isEmpty()) tDocumentText->append(Key).append(QLatin1Char('='));
+    tDocumentText->append(Value).append(QLatin1String("\r\n"));
+    return;
+  }
   if (Key.isEmpty()) {
     fPropStrings.append(Value);
     return;
@@ -230,13 +241,13 @@ void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
 
 void TDrawObject::SaveToPropStrings() {
   fPropStrings.clear();
-  fPropStrings.reserve(32);
+  if (!tDocumentText) fPropStrings.reserve(32);
   const char* className = metaObject()->className();
   const QString name = Name();
   QString header;
   header.reserve(qsizetype(std::strlen(className)) + name.size() + 3);
   header.append(QLatin1Char('[')).append(QLatin1String(className)).append(QLatin1Char(':')).append(name).append(QLatin1Char(']'));
-  fPropStrings.append(std::move(header));
+  AddPropString(QString(), header);
   AddPropString(QStringLiteral("ButtonCount"), QString::number(ButtonCount()));
   AddPropString(QStringLiteral("ButtonSize"), QString::number(ButtonSize()));
   AddPropString(QStringLiteral("BtnPoints"), BtnPointsToText(BtnPoints));
@@ -256,7 +267,7 @@ void TDrawObject::SaveToPropStrings() {
   if (!fStreamID.isEmpty()) AddPropString(QStringLiteral("ObjId"), fStreamID);
   if (fDataStream) {
     AddPropString(QStringLiteral("Data"), QStringLiteral("{"));
-    fPropStrings.append(EncodeDataBlock(fDataStream->Data()));
+    for (const QString& line : EncodeDataBlock(fDataStream->Data())) AddPropString(QString(), line);
     AddPropString(QString(), QStringLiteral("}"));
   }
 }
@@ -555,7 +566,10 @@ TDrawObject* TDrawObject::Clone() {
 
 // ---- The document writer ----
 
-void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings) {
+namespace {
+
+// Writes each object once, in list order, through write.
+void WriteObjects(const QList<TDrawObject*>& Objects, const std::function<void(TDrawObject*)>& write) {
   // Each object once, in list order.
   QList<TDrawObject*> objects;
   QSet<TDrawObject*> seen;
@@ -568,22 +582,41 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
   // drawing, so saving twice gives the same file. They all stay set until the last object is
   // written, so a line written after its solid still finds the solid's identifier.
   const auto clearIds = qScopeGuard([&objects] {
-    for (TDrawObject* o : objects) o->fStreamID.clear();
+    for (TDrawObject* o : objects) o->SetStreamID(QString());
   });
   for (int n = 0; n < objects.size(); ++n) {
     // Eight upper-case hexadecimal digits.
     char16_t id[8];
     for (int i = 7, v = n + 1; i >= 0; --i, v >>= 4) id[i] = u"0123456789ABCDEF"[v & 15];
-    objects[n]->fStreamID = QString(reinterpret_cast<const QChar*>(id), 8);
+    objects[n]->SetStreamID(QString(reinterpret_cast<const QChar*>(id), 8));
   }
-  Strings.reserve(Strings.size() + objects.size() * 32);
-  for (TDrawObject* o : objects) {
+  for (TDrawObject* o : objects) write(o);
+}
+
+}  // namespace
+
+void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings) {
+  Strings.reserve(Strings.size() + Objects.size() * 32);
+  WriteObjects(Objects, [&Strings](TDrawObject* o) {
     o->SaveToPropStrings();
     Strings.append(o->PropStrings());
     Strings.append(QString());
     // The object's own copy is not needed once the document holds the lines.
-    o->fPropStrings.clear();
-  }
+    o->PropStrings().clear();
+  });
+}
+
+QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
+  QString text;
+  text.reserve(Objects.size() * 400);
+  QString* outer = tDocumentText;
+  tDocumentText = &text;
+  const auto restore = qScopeGuard([outer] { tDocumentText = outer; });
+  WriteObjects(Objects, [&text](TDrawObject* o) {
+    o->SaveToPropStrings();
+    text.append(QLatin1String("\r\n"));
+  });
+  return text;
 }
 
 // ---- The document reader ----
@@ -795,9 +828,7 @@ bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
 }
 
 bool SaveDocumentFile(const QString& path, const QList<TDrawObject*>& Objects, QString* error) {
-  QStringList lines;
-  SaveObjectsToStrings(Objects, lines);
-  return WriteDocumentFile(path, lines, error);
+  return WriteDocumentText(path, SaveObjectsToText(Objects), error);
 }
 
 qint64 RefitPixels(const TDrawObject& Obj) { return RefitPixels(Obj.Buttons(), Obj.Margin()); }
