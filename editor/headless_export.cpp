@@ -98,7 +98,9 @@ void ExportVlmx(const TNativeFile& out, const QList<TDrawObject*>& objects) {
               [&](QIODevice& device, QString*) { return device.write(bytes) == bytes.size(); });
 }
 
-int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
+// exiting: the process ends right after this export, so a successful export leaves the
+// document's objects to the system instead of tearing down tens of thousands of them one by one.
+int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc, bool exiting) {
   const TNativeFile out(nativeOut);
   TNativeFile doc(nativeDoc);
   const QString type = QFileInfo(out.DisplayName()).suffix().toLower();
@@ -110,8 +112,17 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
 
   RegisterBundledFonts();
   RegisterGlyphonClasses();
-  QObject owner;
-  TControlHost surface;
+  auto ownerHolder = std::make_unique<QObject>();
+  auto surfaceHolder = std::make_unique<TControlHost>();
+  QObject& owner = *ownerHolder;
+  TControlHost& surface = *surfaceHolder;
+  const auto succeeded = [&] {
+    if (exiting) {
+      (void)ownerHolder.release();
+      (void)surfaceHolder.release();
+    }
+    return EXIT_SUCCESS;
+  };
   QString error;
   if (!doc.Open(&error))
     throw TExportError(
@@ -132,7 +143,7 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
   FitObjectsAsPainted(objects);
   if (type == QLatin1String("vlmx")) {
     ExportVlmx(out, objects);
-    return EXIT_SUCCESS;
+    return succeeded();
   }
   const TDrawingBounds b = DrawingBounds(objects);
   if (!b.IsDrawable())
@@ -148,7 +159,7 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc) {
       WriteDrawingPdf(device, objects, b, title);
     return true;
   });
-  return EXIT_SUCCESS;
+  return succeeded();
 }
 
 }  // namespace
@@ -164,7 +175,9 @@ int RunHeadlessExportNative(const QByteArray& nativeOutPath, const QByteArray& n
     app = std::make_unique<QApplication>(argc, argv);
   }
   try {
-    return Export(nativeOutPath, nativeDocPath);
+    // Without an application of the caller's, this is the command line's export and the
+    // process ends with it.
+    return Export(nativeOutPath, nativeDocPath, app != nullptr);
   } catch (const TExportError& e) {
     std::fprintf(stderr, "vellumo: %s\n", e.what());
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -51,6 +52,14 @@ int HexDigitValue(QChar c) {
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;
   if (u >= 'a' && u <= 'f') return u - 'a' + 10;
   return -1;
+}
+
+// Replaces the file at path with bytes only when they are all written.
+bool WriteDocumentBytes(const QString& path, const QByteArray& bytes, QString* error) {
+  QString reason;
+  if (WriteFileAtomically(path, bytes, &reason)) return true;
+  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
+  return false;
 }
 
 }  // namespace
@@ -215,15 +224,34 @@ bool ReadDocumentFile(const QString& path, QStringList* lines, QString* error) {
 }
 
 bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* error) {
-  QByteArray bytes("\xEF\xBB\xBF");
+  // Encoded straight into one buffer sized for the whole document, not line by line.
+  qsizetype chars = 3;
+  for (const QString& line : lines) chars += line.size() + 2;
+  QByteArray bytes;
+  bytes.reserve(chars + chars / 8);
+  bytes.append("\xEF\xBB\xBF", 3);
+  // Stateless: each line is encoded on its own, as toUtf8() would.
+  QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   for (const QString& line : lines) {
-    bytes.append(line.toUtf8());
-    bytes.append("\r\n", 2);
+    const qsizetype used = bytes.size();
+    const qsizetype need = used + encoder.requiredSpace(line.size()) + 2;
+    if (need > bytes.capacity()) bytes.reserve(std::max(need, 2 * bytes.capacity()));
+    bytes.resize(need);
+    char* end = encoder.appendToBuffer(bytes.data() + used, line);
+    *end++ = '\r';
+    *end++ = '\n';
+    bytes.truncate(end - bytes.constData());
   }
-  QString reason;
-  if (WriteFileAtomically(path, bytes, &reason)) return true;
-  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
-  return false;
+  return WriteDocumentBytes(path, bytes, error);
+}
+
+bool WriteDocumentText(const QString& path, const QString& text, QString* error) {
+  QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QByteArray bytes(3 + encoder.requiredSpace(text.size()), Qt::Uninitialized);
+  std::memcpy(bytes.data(), "\xEF\xBB\xBF", 3);
+  char* end = encoder.appendToBuffer(bytes.data() + 3, text);
+  bytes.truncate(end - bytes.constData());
+  return WriteDocumentBytes(path, bytes, error);
 }
 
 QStringList EncodeDataBlock(const QByteArray& raw) {

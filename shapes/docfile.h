@@ -41,6 +41,9 @@ bool ReadDocumentFile(const QString& path, QStringList* lines, QString* error);
 // a failed or interrupted save leaves the previous file as it was. On failure
 // returns false with an English message naming the file in *error (may be null).
 bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* error);
+// The same for a text whose lines already end in CR LF: written as UTF-8 after the
+// byte-order mark.
+bool WriteDocumentText(const QString& path, const QString& text, QString* error);
 
 // ---- Data block ----
 

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -179,10 +180,35 @@ TDrawObject* CreateDrawObject(const QMetaObject* meta, QObject* owner) {
 
 // ---- Value formatting ----
 
-QString BtnPointsToText(const std::vector<TPoint>& pts) {
-  QString out;
-  for (const TPoint& p : pts) out += QStringLiteral("(%1,%2) ").arg(p.X).arg(p.Y);
+namespace {
+// Appends v in decimal to the characters at out; returns the end.
+char* AppendDecimal(char* out, int v) {
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  if (v < 0) *out++ = '-';
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  while (n) *out++ = digits[--n];
   return out;
+}
+}  // namespace
+
+QString BtnPointsToText(const std::vector<TPoint>& pts) {
+  // Built as Latin-1 bytes in one buffer: a large polyline has thousands of buttons.
+  QByteArray text(qsizetype(pts.size()) * 26, Qt::Uninitialized);
+  char* out = text.data();
+  for (const TPoint& p : pts) {
+    *out++ = '(';
+    out = AppendDecimal(out, p.X);
+    *out++ = ',';
+    out = AppendDecimal(out, p.Y);
+    *out++ = ')';
+    *out++ = ' ';
+  }
+  return QString::fromLatin1(text.constData(), out - text.constData());
 }
 
 QString ColorToPropText(int color) { return ColorToText(color); }
@@ -191,13 +217,37 @@ QString BoolToPropText(bool b) { return b ? QStringLiteral("True") : QStringLite
 
 // ---- Writing one object ----
 
+namespace {
+// While a document is written, the text its objects' lines go to (each ended by CR LF) in
+// place of their own lists: one buffer instead of a string per line.
+thread_local QString* tDocumentText = nullptr;
+}  // namespace
+
 void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
-  fPropStrings.append(Key.isEmpty() ? Value : QStringLiteral("%1=%2").arg(Key, Value));
+  if (tDocumentText) {
+    if (!Key.isEmpty()) tDocumentText->append(Key).append(QLatin1Char('='));
+    tDocumentText->append(Value).append(QLatin1String("\r\n"));
+    return;
+  }
+  if (Key.isEmpty()) {
+    fPropStrings.append(Value);
+    return;
+  }
+  QString line;
+  line.reserve(Key.size() + 1 + Value.size());
+  line.append(Key).append(QLatin1Char('=')).append(Value);
+  fPropStrings.append(std::move(line));
 }
 
 void TDrawObject::SaveToPropStrings() {
   fPropStrings.clear();
-  fPropStrings.append(QStringLiteral("[%1:%2]").arg(DocClassName(this), Name()));
+  if (!tDocumentText) fPropStrings.reserve(32);
+  const char* className = metaObject()->className();
+  const QString name = Name();
+  QString header;
+  header.reserve(qsizetype(std::strlen(className)) + name.size() + 3);
+  header.append(QLatin1Char('[')).append(QLatin1String(className)).append(QLatin1Char(':')).append(name).append(QLatin1Char(']'));
+  AddPropString(QString(), header);
   AddPropString(QStringLiteral("ButtonCount"), QString::number(ButtonCount()));
   AddPropString(QStringLiteral("ButtonSize"), QString::number(ButtonSize()));
   AddPropString(QStringLiteral("BtnPoints"), BtnPointsToText(BtnPoints));
@@ -217,7 +267,7 @@ void TDrawObject::SaveToPropStrings() {
   if (!fStreamID.isEmpty()) AddPropString(QStringLiteral("ObjId"), fStreamID);
   if (fDataStream) {
     AddPropString(QStringLiteral("Data"), QStringLiteral("{"));
-    fPropStrings.append(EncodeDataBlock(fDataStream->Data()));
+    for (const QString& line : EncodeDataBlock(fDataStream->Data())) AddPropString(QString(), line);
     AddPropString(QString(), QStringLiteral("}"));
   }
 }
@@ -516,7 +566,10 @@ TDrawObject* TDrawObject::Clone() {
 
 // ---- The document writer ----
 
-void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings) {
+namespace {
+
+// Writes each object once, in list order, through write.
+void WriteObjects(const QList<TDrawObject*>& Objects, const std::function<void(TDrawObject*)>& write) {
   // Each object once, in list order.
   QList<TDrawObject*> objects;
   QSet<TDrawObject*> seen;
@@ -529,15 +582,41 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
   // drawing, so saving twice gives the same file. They all stay set until the last object is
   // written, so a line written after its solid still finds the solid's identifier.
   const auto clearIds = qScopeGuard([&objects] {
-    for (TDrawObject* o : objects) o->fStreamID.clear();
+    for (TDrawObject* o : objects) o->SetStreamID(QString());
   });
-  for (int n = 0; n < objects.size(); ++n)
-    objects[n]->fStreamID = QStringLiteral("%1").arg(n + 1, 8, 16, QLatin1Char('0')).toUpper();
-  for (TDrawObject* o : objects) {
+  for (int n = 0; n < objects.size(); ++n) {
+    // Eight upper-case hexadecimal digits.
+    char16_t id[8];
+    for (int i = 7, v = n + 1; i >= 0; --i, v >>= 4) id[i] = u"0123456789ABCDEF"[v & 15];
+    objects[n]->SetStreamID(QString(reinterpret_cast<const QChar*>(id), 8));
+  }
+  for (TDrawObject* o : objects) write(o);
+}
+
+}  // namespace
+
+void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings) {
+  Strings.reserve(Strings.size() + Objects.size() * 32);
+  WriteObjects(Objects, [&Strings](TDrawObject* o) {
     o->SaveToPropStrings();
     Strings.append(o->PropStrings());
     Strings.append(QString());
-  }
+    // The object's own copy is not needed once the document holds the lines.
+    o->PropStrings().clear();
+  });
+}
+
+QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
+  QString text;
+  text.reserve(Objects.size() * 400);
+  QString* outer = tDocumentText;
+  tDocumentText = &text;
+  const auto restore = qScopeGuard([outer] { tDocumentText = outer; });
+  WriteObjects(Objects, [&text](TDrawObject* o) {
+    o->SaveToPropStrings();
+    text.append(QLatin1String("\r\n"));
+  });
+  return text;
 }
 
 // ---- The document reader ----
@@ -749,9 +828,7 @@ bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
 }
 
 bool SaveDocumentFile(const QString& path, const QList<TDrawObject*>& Objects, QString* error) {
-  QStringList lines;
-  SaveObjectsToStrings(Objects, lines);
-  return WriteDocumentFile(path, lines, error);
+  return WriteDocumentText(path, SaveObjectsToText(Objects), error);
 }
 
 qint64 RefitPixels(const TDrawObject& Obj) { return RefitPixels(Obj.Buttons(), Obj.Margin()); }

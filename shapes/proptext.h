@@ -51,6 +51,8 @@ QString BoolToPropText(bool b);
 
 // The document writer: every object's property text in list order, each followed by one empty line.
 void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings);
+// The same document as one text, every line ended by CR LF.
+QString SaveObjectsToText(const QList<TDrawObject*>& Objects);
 // The document reader: creates the objects of every section on Parent, owned by Owner, resolves
 // references among them and calls OnObjectLoaded for each.
 // Objects that lie beyond the coordinates a document may use are left out with a warning on

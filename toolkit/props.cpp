@@ -183,7 +183,12 @@ bool ParseIntText(const QString& text, int* out) {
 }
 
 QString ColorToText(int color) {
-  return QStringLiteral("$%1").arg(static_cast<quint32>(ColorToRGB(color)), 8, 16, QLatin1Char('0')).toUpper();
+  // "$" and eight upper-case hexadecimal digits; documents hold one per colour property.
+  char16_t text[9];
+  text[0] = u'$';
+  quint32 v = static_cast<quint32>(ColorToRGB(color));
+  for (int i = 8; i >= 1; --i, v >>= 4) text[i] = u"0123456789ABCDEF"[v & 15];
+  return QString(reinterpret_cast<const QChar*>(text), 9);
 }
 
 QString GetPropText(const QObject* obj, const TPropInfo& info) {
