@@ -234,8 +234,15 @@ void TControlHost::ExtentAfterChange(const TRect& oldBounds, TControl* c) {
 }
 
 void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
-  update(old.toQRect());
-  update(c->BoundsRect().toQRect());
+  // A control nudged by a pixel or two (dragging) overlaps where it was: one rectangle over
+  // both costs the repaint nothing more and halves the bookkeeping of the dirty region.
+  const QRect before = old.toQRect(), after = c->BoundsRect().toQRect();
+  if (before.intersects(after)) {
+    update(before | after);
+  } else {
+    update(before);
+    update(after);
+  }
   ExtentAfterChange(old, c);
   if (OnControlBoundsChanged) OnControlBoundsChanged(c);
 }

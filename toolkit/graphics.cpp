@@ -270,8 +270,9 @@ struct TShapeSprite {
   QPoint offset;
 };
 QCache<QByteArray, TShapeSprite>& ShapeSprites() {
-  static QCache<QByteArray, TShapeSprite> cache(4 << 20);
-  return cache;
+  // Never destroyed: images must not outlive the application object in static teardown.
+  static auto* cache = new QCache<QByteArray, TShapeSprite>(4 << 20);
+  return *cache;
 }
 // Beyond this a shape is not worth keeping: drawing it costs more per pixel than per corner.
 constexpr int kMaxSpriteSide = 64;
