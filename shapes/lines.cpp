@@ -169,7 +169,7 @@ void DrawArrowHead(TCanvas* Canvas, TPoint From, TPoint Tip, bool Filled, int Si
       TColor color;
       ~TRestoreBrush() { brush->SetColor(color); }
     } restoreBrush{brush, saved};
-    Canvas->Polygon({Tip, W1, Q, W2});
+    Canvas->SmallPolygon({Tip, W1, Q, W2});
   } else {
     Canvas->Polyline({W1, Tip, W2});
   }

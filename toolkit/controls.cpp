@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -238,8 +239,15 @@ void TControlHost::CountInExtent(TControl* c, bool present) {
 }
 
 void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
-  update(old.toQRect());
-  update(c->BoundsRect().toQRect());
+  // A control nudged by a pixel or two (dragging) overlaps where it was: one rectangle over
+  // both costs the repaint nothing more and halves the bookkeeping of the dirty region.
+  const QRect before = old.toQRect(), after = c->BoundsRect().toQRect();
+  if (before.intersects(after)) {
+    update(before | after);
+  } else {
+    update(before);
+    update(after);
+  }
   CountInExtent(c, true);
   if (OnControlBoundsChanged) OnControlBoundsChanged(c);
 }
@@ -332,9 +340,14 @@ void TControlHost::DeliverPress(QMouseEvent* e, bool dbl) {
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   if (dbl) shift |= ssDouble;
+  // A press with no other button held starts afresh: a capture still active then lost its
+  // release to a window that took the mouse in between.
+  if (fCaptureActive && (e->buttons() & ~e->button()) == Qt::NoButton)
+    DropStaleCapture(p, ToShiftState(e->modifiers(), Qt::NoButton));
   // While a button is held, everything goes to what took the first press.
   if (!fCaptureActive) {
     fCaptureActive = true;
+    fCaptureButton = e->button();
     fCapture = ControlAtPos(p);
   }
   QPointer<TControl> target = fCapture;
@@ -407,6 +420,21 @@ void TControlHost::mouseReleaseEvent(QMouseEvent* e) {
   } else if (OnMouseUp) {
     OnMouseUp(this, ToMouseButton(e->button()), shift, p.X, p.Y);
   }
+}
+
+void TControlHost::DropStaleCapture(TPoint at, TShiftState shift) {
+  QPointer<TControl> held = fCapture;
+  fCaptureActive = false;
+  fCapture = nullptr;
+  if (held) held->MouseUp(ToMouseButton(fCaptureButton), shift, at.X - held->Left(), at.Y - held->Top());
+}
+
+bool TControlHost::event(QEvent* e) {
+  if (e->type() == QEvent::UngrabMouse && fCaptureActive) {
+    const TPoint at = TPoint::fromQPoint(mapFromGlobal(QCursor::pos()));
+    DropStaleCapture(at, ToShiftState(QGuiApplication::keyboardModifiers(), Qt::NoButton));
+  }
+  return QWidget::event(e);
 }
 
 void TControlHost::leaveEvent(QEvent*) {

@@ -197,6 +197,7 @@ class TControlHost : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   friend class TControl;
@@ -209,6 +210,9 @@ class TControlHost : public QWidget {
   void CountInExtent(TControl* c, bool present);
   void ControlBoundsChanged(TControl* c, const TRect& old);
   void DeliverPress(QMouseEvent* e, bool dbl);
+  // Ends a capture whose release will never come (a popup or modal window took the mouse
+  // mid-press): the control that held it gets its release at the given host point.
+  void DropStaleCapture(TPoint at, TShiftState shift);
   QList<TControl*> fControls;
   QSize fExtent;
   QPointer<TControl> fOutsideExtent;
@@ -221,6 +225,7 @@ class TControlHost : public QWidget {
   QPointer<TControl> fCapture;
   QPointer<TControl> fMouseControl;
   bool fCaptureActive = false;
+  Qt::MouseButton fCaptureButton = Qt::NoButton;
   Qt::MouseButton fLastPressButton = Qt::NoButton;
   quint64 fLastPressTime = 0;
   QPoint fLastPressPos;

@@ -1,6 +1,7 @@
 #include "graphics.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -259,6 +260,84 @@ void TCanvas::Polygon(const std::vector<TPoint>& pts) {
   if (!Painter()) return;
   Apply(true);
   fPainter->drawPolygon(ToPolygon(pts), Qt::OddEvenFill);
+}
+
+namespace {
+// Pixels of small polygons by form, pen and brush, with the offset of the image from the
+// first point. Bounded by the pixels held, the least recently drawn going first.
+struct TShapeSprite {
+  QImage image;
+  QPoint offset;
+};
+QCache<QByteArray, TShapeSprite>& ShapeSprites() {
+  // Never destroyed: images must not outlive the application object in static teardown.
+  static auto* cache = new QCache<QByteArray, TShapeSprite>(4 << 20);
+  return *cache;
+}
+// Beyond this a shape is not worth keeping: drawing it costs more per pixel than per corner.
+constexpr int kMaxSpriteSide = 64;
+}  // namespace
+
+void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
+  if (pts.empty()) return;
+  if (fPathOpen || !Painter()) {
+    Polygon(pts);
+    return;
+  }
+  // Copying pixels gives what drawing would only where nothing blends and the shape lands on
+  // whole pixels: no antialiasing, no clearing colour, plain pens and brushes (patterns are
+  // anchored to the surface, not to the shape), opaque painting, whole-pixel offsets.
+  QPainter* p = fPainter;
+  const QTransform& t = p->deviceTransform();
+  // One-pixel outlines are stepped from where they enter the clip, so only wider ones qualify.
+  const bool plain = !fClearColor && !fHasOverride &&
+                     ((fPen.Style() == psSolid && fPen.Width() > 1) || fPen.Style() == psClear) &&
+                     (fBrush.Style() == bsSolid || fBrush.Style() == bsClear) &&
+                     !p->testRenderHint(QPainter::Antialiasing) &&
+                     p->compositionMode() == QPainter::CompositionMode_SourceOver && p->opacity() == 1.0 &&
+                     t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                     t.dy() == std::floor(t.dy());
+  int l = pts[0].X, r = l, tp = pts[0].Y, b = tp;
+  for (const TPoint& q : pts) {
+    l = std::min(l, q.X); r = std::max(r, q.X);
+    tp = std::min(tp, q.Y); b = std::max(b, q.Y);
+  }
+  const int pad = std::max(1, fPen.Width()) + 2;
+  const QRect box(l - pad, tp - pad, r - l + 2 * pad + 1, b - tp + 2 * pad + 1);
+  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide) {
+    Polygon(pts);
+    return;
+  }
+  QByteArray key;
+  key.reserve(static_cast<qsizetype>(pts.size() * 8 + 20));
+  auto put = [&key](qint32 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(fPen.Style() == psClear ? -1 : static_cast<qint32>(ColorToRGB(fPen.Color())));
+  put(fPen.Width());
+  put(fBrush.Style() == bsClear ? -1 : static_cast<qint32>(ColorToRGB(fBrush.Color())));
+  for (const TPoint& q : pts) {
+    put(q.X - pts[0].X);
+    put(q.Y - pts[0].Y);
+  }
+  TShapeSprite* sprite = ShapeSprites().object(key);
+  if (!sprite) {
+    auto made = std::make_unique<TShapeSprite>();
+    made->image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    made->image.fill(0);
+    made->offset = QPoint(box.x() - pts[0].X, box.y() - pts[0].Y);
+    QPainter sp(&made->image);
+    sp.setRenderHint(QPainter::Antialiasing, false);
+    sp.translate(-box.x(), -box.y());
+    sp.setPen(MakeQPen());
+    sp.setBrush(MakeQBrush());
+    sp.drawPolygon(ToPolygon(pts), Qt::OddEvenFill);
+    sp.end();
+    sprite = made.get();
+    if (!ShapeSprites().insert(key, made.release(), box.width() * box.height())) {
+      Polygon(pts);  // too large for the cache after all; it was freed
+      return;
+    }
+  }
+  p->drawImage(QPoint(pts[0].X, pts[0].Y) + sprite->offset, sprite->image);
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& pts) {

@@ -146,6 +146,10 @@ class TCanvas {
   void Pie(int l, int t, int r, int b, int x3, int y3, int x4, int y4);
   void Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4);
   void Polygon(const std::vector<TPoint>& pts);
+  // Polygon, for a small shape drawn over and over in the same form (an arrow head): on a
+  // surface painted without antialiasing the pixels of each form are kept and copied into
+  // place, which gives the same pixels without stroking its outline again.
+  void SmallPolygon(const std::vector<TPoint>& pts);
   void Polyline(const std::vector<TPoint>& pts);
   // Start point followed by three points for each cubic segment.
   void PolyBezier(const std::vector<TPoint>& pts);

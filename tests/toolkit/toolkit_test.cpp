@@ -379,4 +379,50 @@ TEST(Host, PaintsBottomFirstAndRoutesTheMouseTopFirst) {
   EXPECT_EQ(host.ControlCount(), 1);
 }
 
+TEST(Host, ACaptureWhoseReleaseWentElsewhereEndsWithTheNextPressOrWhenTheGrabIsLost) {
+  QObject owner;
+  TControlHost host;
+  host.resize(200, 200);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  auto* left = new TPatch(&owner, clRed);
+  auto* right = new TPatch(&owner, clBlue);
+  left->SetParent(&host);
+  right->SetParent(&host);
+  left->SetBounds(0, 0, 100, 200);
+  right->SetBounds(100, 0, 100, 200);
+  // A popup standing in for any window that takes the mouse while the button is down.
+  QWidget popup;
+  popup.resize(50, 50);
+  popup.show();
+
+  QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(&popup, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(host.CaptureControl(), left);
+  // The next press goes where it lands, and the control that held the mouse gets its release.
+  QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(150, 20), 1000);
+  EXPECT_EQ(left->log, QStringList({"down 10,10", "up 150,20"}));
+  EXPECT_EQ(right->log, QStringList({"down 50,20"}));
+  QTest::mouseMove(&host, QPoint(20, 30));
+  QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(20, 30));
+  EXPECT_EQ(right->log, QStringList({"down 50,20", "move -80,30", "up -80,30"}));
+  EXPECT_EQ(host.CaptureControl(), nullptr);
+
+  // A second button pressed while the first is held still belongs to the capture.
+  right->log.clear();
+  QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(150, 20), 1000);
+  QTest::mousePress(&host, Qt::RightButton, {}, QPoint(20, 20), 1000);
+  EXPECT_EQ(host.CaptureControl(), right);
+  EXPECT_EQ(left->log.size(), 2) << "the left patch heard nothing new";
+
+  // Losing the grab ends the capture at once, with a release for the control that held it.
+  QEvent ungrab(QEvent::UngrabMouse);
+  QCoreApplication::sendEvent(&host, &ungrab);
+  EXPECT_EQ(host.CaptureControl(), nullptr);
+  ASSERT_FALSE(right->log.isEmpty());
+  EXPECT_TRUE(right->log.last().startsWith("up ")) << right->log.join("|").toStdString();
+  QTest::mouseRelease(&popup, Qt::RightButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(&popup, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
 #include "toolkit_test.moc"
