@@ -211,6 +211,8 @@ TEST(FontSize, ConversionSaturatesInsteadOfOverflowing) {
 
 class HostileFileTest : public ::testing::Test {
  protected:
+  // ctest runs each test in a process of its own: the classes must be known here too.
+  static void SetUpTestSuite() { RegisterGlyphonClasses(); }
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   QTemporaryDir dir;
 };
