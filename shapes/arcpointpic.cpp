@@ -200,24 +200,9 @@ TPic::~TPic() {
   SetDataStream(nullptr);
 }
 
-int TPic::angle() const {
-  const int d = SavedInfo.AngleInDegrees;
-  return d > 180 ? d - 360 : d;
-}
+int TPic::angle() const { return SignedAngle(); }
 
-void TPic::SetAngle(int Value) {
-  const int d = NormalizeDegrees(Value);
-  if (d == SavedInfo.AngleInDegrees) return;
-  BeginTransform();
-  // The transform is closed whatever the turn does.
-  try {
-    Rotate(d);
-  } catch (...) {
-    EndTransform();
-    throw;
-  }
-  EndTransform();
-}
+void TPic::SetAngle(int Value) { TurnTo(Value); }
 
 void TPic::SetStretch(bool Value) {
   if (Value == fStretch) return;

@@ -15,6 +15,24 @@ int NormalizeDegrees(int degrees) {
 
 // ---- TSolid ----
 
+int TSolid::SignedAngle() const {
+  const int d = SavedInfo.AngleInDegrees;
+  return d > 180 ? d - 360 : d;
+}
+
+void TSolid::TurnTo(int degrees) {
+  const int d = NormalizeDegrees(degrees);
+  if (d == SavedInfo.AngleInDegrees) return;
+  BeginTransform();
+  try {
+    Rotate(d);
+  } catch (...) {
+    EndTransform();
+    throw;
+  }
+  EndTransform();
+}
+
 TSolid::TSolid(QObject* owner) : TDrawObject(owner) { fCanConnect = true; }
 
 TSolid::~TSolid() {
@@ -108,23 +126,9 @@ TSolidWithText::~TSolidWithText() {
   fStrings.reset();
 }
 
-int TSolidWithText::Angle() const {
-  const int d = SavedInfo.AngleInDegrees;
-  return d > 180 ? d - 360 : d;
-}
+int TSolidWithText::Angle() const { return SignedAngle(); }
 
-void TSolidWithText::SetAngle(int Value) {
-  const int d = NormalizeDegrees(Value);
-  if (d == SavedInfo.AngleInDegrees) return;
-  BeginTransform();
-  try {
-    Rotate(d);
-  } catch (...) {
-    EndTransform();
-    throw;
-  }
-  EndTransform();
-}
+void TSolidWithText::SetAngle(int Value) { TurnTo(Value); }
 
 void TSolidWithText::SetStrings(TStrings* v) {
   if (v) fStrings->Assign(v);

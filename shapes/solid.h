@@ -35,6 +35,12 @@ class TSolid : public TDrawObject {
   void Resize() override;
 
  protected:
+  // The stored turn as -179..180, the way angle properties show it.
+  int SignedAngle() const;
+  // Turns to degrees (any value) inside a transform of its own, closed whatever the turn does;
+  // nothing happens when the object already stands at that angle.
+  void TurnTo(int degrees);
+
   void BoundsRefitted() override;
   // Whether connectors may attach; subclasses that refuse them clear it.
   bool fCanConnect = true;
