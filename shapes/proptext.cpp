@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "component.h"
+#include "connector.h"
 #include "controls.h"
 #include "docfile.h"
 #include "drawobject.h"
@@ -319,6 +320,12 @@ class TPropTextReader {
     fObj.UpdateNeeded();
     fObj.SaveSizeInfo();
   }
+
+  // While a document's references are attached, a line must not route itself after each one:
+  // routed with one end attached and the other still where the text put it, an orthogonal line
+  // may pick its orientation from that loose end, and the next read (from the ends the first
+  // one wrote) would pick differently.
+  static void HoldRouting(TDrawObject& obj, bool hold) { obj.fBlockResize = hold; }
 
  private:
   bool HeaderMatches(QStringView h) const {
@@ -773,13 +780,19 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
     if (!target || !FindPropInfo(ref.fOwner, ref.fProperty, &info)) continue;
     const QMetaObject* cls = PropObjectClass(info);
     if (!cls || !target->metaObject()->inherits(cls)) continue;
+    TPropTextReader::HoldRouting(*ref.fOwner, true);
     try {
       SetObjectProp(ref.fOwner, info, target);
       attached.insert(ref.fOwner);
     } catch (const std::exception&) {
       // The reference is dropped; the end stays where the text put it.
     }
+    TPropTextReader::HoldRouting(*ref.fOwner, false);
   }
+  // Each attached line is routed once, with all its ends in place.
+  for (const TLoaded& l : loaded)
+    if (auto* line = qobject_cast<TConnector*>(l.Obj.data()); line && attached.contains(line) && line->IsConnected())
+      line->UpdateConnectionPoints(nullptr);
 
   for (const TLoaded& l : loaded) {
     if (!l.Obj) continue;

@@ -79,6 +79,15 @@ TEST_F(HostileDocumentTest, WritingWhatWasReadIsAFixedPoint) {
        Rect("A", "00000001", 0, 0) + Rect("B", "00000002", 37, 263) + zLine + QStringList{"Orientation=oVertical"}},
       {"a vertical Z line attached while reading, odd the other way",
        Rect("A", "00000001", 0, 0) + Rect("B", "00000002", 37, 264) + zLine + QStringList{"Orientation=oVertical"}},
+      // Attached one end at a time, the line would choose its orientation from its loose second
+      // end on one read and from where that end was written on the next.
+      {"a turning Z line whose loose end would decide its orientation",
+       Rect("A", "00000001", 600, 300) +
+           QStringList{"[TEllipse:E]", "BtnPoints=(7,7) (107,107) ", "Height=74", "Left=260", "Top=220",
+                       "Width=114", "Regular=True", "ObjId=00000002", ""} +
+           QStringList{"[TZLine:ZLine1]", "ButtonCount=4", "BtnPoints=(7,7) (50,7) (50,60) (93,60) ",
+                       "Left=150", "Top=210", "Width=100", "Height=74", "Orientation=oVertical",
+                       "Connection1=00000001", "Connection2=00000002", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
