@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QSaveFile>
 #include <algorithm>
 #include <climits>
@@ -288,6 +289,13 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
   // whole pixels: no antialiasing, no clearing colour, plain pens and brushes (patterns are
   // anchored to the surface, not to the shape), opaque painting, whole-pixel offsets.
   QPainter* p = fPainter;
+  // Only a raster device takes the copied pixels as drawing; a vector one (an SVG or PDF) would
+  // hold a picture of the shape in place of the shape.
+  const QPaintEngine* engine = p->paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) {
+    Polygon(pts);
+    return;
+  }
   const QTransform& t = p->deviceTransform();
   // One-pixel outlines are stepped from where they enter the clip, so only wider ones qualify.
   const bool plain = !fClearColor && !fHasOverride &&

@@ -169,6 +169,19 @@ TEST_F(DrawingOutputTest, SvgInChunksShowsTheSameAsOneDocument) {
   }
 }
 
+TEST_F(DrawingOutputTest, SvgDrawsArrowHeadsAsShapesNotPictures) {
+  WriteFile(Path("turned.vlmx"), kTurnedDashedDocument);
+  LoadedDrawing drawing(Path("turned.vlmx"));
+  ASSERT_EQ(drawing.objects.size(), 3);
+  QBuffer svg;
+  svg.open(QIODevice::WriteOnly);
+  WriteDrawingSvg(svg, drawing.objects, drawing.bounds, QStringLiteral("turned"), 1000);
+  // The line's arrow head: a filled outline a viewer can scale, not an embedded bitmap.
+  EXPECT_EQ(svg.data().count("<image"), 0);
+  const QImage shown = RenderSvg(svg.data(), QSize(drawing.bounds.Width(), drawing.bounds.Height()));
+  ASSERT_FALSE(shown.isNull());
+}
+
 TEST_F(DrawingOutputTest, WriterRefusesDrawingsItCannotMake) {
   QBuffer png;
   png.open(QIODevice::WriteOnly);
