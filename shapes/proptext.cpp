@@ -154,7 +154,7 @@ bool IsDocCoordinate(qint64 v) { return v >= -kMaxDocCoordinate && v <= kMaxDocC
 
 // A button coordinate as the list holds it; anything that does not parse, or lies beyond the
 // coordinates a document may use, counts as 0.
-int ParseCoordinate(const QString& text) {
+int ParseCoordinate(QStringView text) {
   int v;
   return ParseIntText(text, &v) && IsDocCoordinate(v) ? v : 0;
 }
@@ -342,18 +342,17 @@ class TPropTextReader {
     if (eq < 0) return;
     const QStringView key = TrimLow(line.first(eq), u' ');
     if (key.isEmpty()) return;
-    const QString value = TrimLow(line.sliced(eq + 1), u'\x1F').toString();
 
-    const bool buttonKey = key.compare(QLatin1String("BtnPoints"), Qt::CaseInsensitive) == 0 ||
-                           key.compare(QLatin1String("ButtonCount"), Qt::CaseInsensitive) == 0;
+    const bool buttonKey = IsKey(key, QLatin1String("BtnPoints")) || IsKey(key, QLatin1String("ButtonCount"));
     if (fPass == TPass::Buttons && !buttonKey) {
       SkipBlock(key, line, lines);
       return;
     }
     if (fPass == TPass::Rest && buttonKey) return;
+    const QStringView value = TrimLow(line.sliced(eq + 1), u'\x1F');
 
     if (key.indexOf(u'.', 1) > 0) {
-      ApplySubObjectKey(key.toString(), value);
+      ApplySubObjectKey(key, value);
       return;
     }
     TPropInfo info;
@@ -361,18 +360,23 @@ class TPropTextReader {
       ApplyPropertyKey(info, line, value, lines);
       return;
     }
-    if (key.compare(QLatin1String("BtnPoints"), Qt::CaseInsensitive) == 0)
+    if (IsKey(key, QLatin1String("BtnPoints")))
       ReadBtnPoints(value);
-    else if (key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+    else if (IsKey(key, QLatin1String("Data")))
       ReadDataBlock(lines);
-    else if (key.compare(QLatin1String("ObjId"), Qt::CaseInsensitive) == 0)
-      fObj.fStreamID = value;
+    else if (IsKey(key, QLatin1String("ObjId")))
+      fObj.fStreamID = value.toString();
+  }
+
+  // A key of the text against a name, case folded; most keys differ in length already.
+  static bool IsKey(QStringView key, QLatin1String name) {
+    return key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0;
   }
 
   // Steps over the block lines a key begins, as the pass that applies them will read them.
   void SkipBlock(QStringView key, QStringView line, TDocLines& lines) const {
     const bool dotted = key.indexOf(u'.', 1) > 0;
-    const bool data = !dotted && key.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0;
+    const bool data = !dotted && IsKey(key, QLatin1String("Data"));
     const bool text = !dotted && line.contains(QLatin1String("={"));
     if (!data && !text) return;  // most lines: no block, and no look-up needed
     TPropInfo info;
@@ -411,13 +415,13 @@ class TPropTextReader {
   }
 
   // "Pen.Color=$000000FF": a property of the object held in a published object property.
-  void ApplySubObjectKey(const QString& key, const QString& value) {
+  void ApplySubObjectKey(QStringView key, QStringView value) {
     const qsizetype dot = key.indexOf(QLatin1Char('.'));
     TPropInfo outer;
-    if (!FindPropInfo(&fObj, key.left(dot), &outer) || !IsObjectKind(outer.Kind)) return;
+    if (!FindPropInfo(&fObj, key.first(dot), &outer) || !IsObjectKind(outer.Kind)) return;
     QObject* held = GetObjectProp(&fObj, outer);
     TPropInfo inner;
-    if (!held || !FindPropInfo(held, key.mid(dot + 1).left(kMaxSubPropertyName), &inner)) return;
+    if (!held || !FindPropInfo(held, key.sliced(dot + 1).left(kMaxSubPropertyName), &inner)) return;
     if (!IsTextKind(inner.Kind)) return;
     if (qobject_cast<TPen*>(held) && inner.Name == QLatin1String("Width")) {
       int v;
@@ -434,29 +438,31 @@ class TPropTextReader {
     SetPropText(held, inner, value);
   }
 
-  void ApplyPropertyKey(const TPropInfo& info, QStringView line, const QString& value, TDocLines& lines) {
+  void ApplyPropertyKey(const TPropInfo& info, QStringView line, QStringView value, TDocLines& lines) {
     if (IsTextKind(info.Kind)) {
-      SetPropText(&fObj, info, CheckDocumentLimits(info, value));
+      QString clamped;
+      SetPropText(&fObj, info, CheckDocumentLimits(info, value, clamped));
     } else if (info.Kind == TPropKind::Reference) {
       const QMetaObject* cls = PropObjectClass(info);
       // An empty value names no object (objects without an ObjId have an empty identifier).
       if (tDocumentRead && cls && cls->inherits(&TDrawObject::staticMetaObject) && !value.isEmpty()) {
         tDocumentRead->Claim(kPendingMemory + 2 * qint64(value.size()));
-        tDocumentRead->Pending.push_back(TObjPropInfo{&fObj, info.Name, value});
+        tDocumentRead->Pending.push_back(TObjPropInfo{&fObj, info.Name, value.toString()});
       }
     } else if (info.Kind == TPropKind::StringList) {
       ReadTextLines(qobject_cast<TStrings*>(GetObjectProp(&fObj, info)), line, lines);
     }
   }
 
-  [[noreturn]] static void Refuse(const QString& key, const QString& value) {
-    throw EToolkitError(QStringLiteral("%1=%2 is beyond what a document may hold").arg(key, value.left(80)));
+  [[noreturn]] static void Refuse(QStringView key, QStringView value) {
+    throw EToolkitError(
+        QStringLiteral("%1=%2 is beyond what a document may hold").arg(key.toString(), value.left(80).toString()));
   }
 
   // Sizes, counts and places that would make one object unreasonably large are refused like
   // values that do not parse; a padding beyond the coordinates is clamped to them. Returns the
-  // text to set.
-  QString CheckDocumentLimits(const TPropInfo& info, const QString& value) const {
+  // text to set: value itself, or the clamped value made in storage.
+  QStringView CheckDocumentLimits(const TPropInfo& info, QStringView value, QString& storage) const {
     const bool count = info.Name == QLatin1String("ButtonCount");
     const bool width = info.Name == QLatin1String("Width"), height = info.Name == QLatin1String("Height");
     const bool pos = info.Name == QLatin1String("Left") || info.Name == QLatin1String("Top");
@@ -464,7 +470,7 @@ class TPropTextReader {
     if (!count && !width && !height && !pos && !padding) return value;
     int v;
     if (!ParseIntText(value, &v)) return value;  // the setter refuses it
-    if (padding) return QString::number(std::clamp(v, -kMaxDocCoordinate, kMaxDocCoordinate));
+    if (padding) return storage = QString::number(std::clamp(v, -kMaxDocCoordinate, kMaxDocCoordinate));
     if (pos) {
       if (!IsDocCoordinate(v)) Refuse(info.Name, value);
       return value;
@@ -494,7 +500,7 @@ class TPropTextReader {
     for (const QString& s : read) list->Add(s);
   }
 
-  void ReadBtnPoints(const QString& value) {
+  void ReadBtnPoints(QStringView value) {
     std::vector<TPoint> pts = fObj.BtnPoints;
     qsizetype pos = 0;
     for (int idx = 0; idx < fObj.fBtnCount && pos < value.size(); ++idx) {

@@ -82,12 +82,15 @@ struct TClassProps {
 // that folds to anything else matches none (false). Short names stay in the string's own
 // buffer: no allocation for a look-up.
 bool FoldName(QStringView name, std::string* out) {
-  out->clear();
-  out->reserve(static_cast<size_t>(name.size()));
+  out->resize(static_cast<size_t>(name.size()));
+  char* d = out->data();
   for (QChar c : name) {
-    const char32_t f = QChar::toCaseFolded(static_cast<char32_t>(c.unicode()));
-    if (f > 0x7F) return false;
-    out->push_back(static_cast<char>(f));
+    char16_t u = c.unicode();
+    // Property names are ASCII; only other characters need Unicode's folding (which may
+    // still fold into ASCII, as the Kelvin sign does).
+    if (u >= 0x80) u = static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(u)));
+    if (u > 0x7F) return false;
+    *d++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
   }
   return true;
 }
@@ -162,8 +165,29 @@ bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out) {
   return true;
 }
 
-bool ParseIntText(const QString& text, int* out) {
-  QString t = text.trimmed();
+bool ParseIntText(const QString& text, int* out) { return ParseIntText(QStringView(text), out); }
+
+bool ParseIntText(QStringView text, int* out) {
+  // Most values are plain decimals: read those without making a string.
+  {
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.front() == u'-';
+    if (negative) ++i;
+    const qsizetype digits = text.size() - i;
+    if (digits > 0 && digits <= 9) {
+      int v = 0;
+      for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') break;
+        v = v * 10 + (c - u'0');
+      }
+      if (i == text.size()) {
+        *out = negative ? -v : v;
+        return true;
+      }
+    }
+  }
+  const QStringView t = text.trimmed();
   bool ok = false;
   qlonglong v;
   if (t.startsWith(QLatin1Char('$'))) {
@@ -214,37 +238,39 @@ QString GetPropText(const QObject* obj, const TPropInfo& info) {
   }
 }
 
-void SetPropText(QObject* obj, const TPropInfo& info, const QString& text) {
+void SetPropText(QObject* obj, const TPropInfo& info, const QString& text) { SetPropText(obj, info, QStringView(text)); }
+
+void SetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
   QVariant value;
   switch (info.Kind) {
     case TPropKind::Integer:
     case TPropKind::Color: {
       int n;
-      if (!ParseIntText(text, &n)) throw EToolkitError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+      if (!ParseIntText(text, &n)) throw EToolkitError(QStringLiteral("'%1' is not a valid integer value").arg(text.toString()));
       value = n;
       break;
     }
     case TPropKind::Boolean: {
-      QString t = text.trimmed();
+      const QStringView t = text.trimmed();
       if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) value = true;
       else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) value = false;
-      else throw EToolkitError(QStringLiteral("'%1' is not a valid Boolean value").arg(text));
+      else throw EToolkitError(QStringLiteral("'%1' is not a valid Boolean value").arg(text.toString()));
       break;
     }
     case TPropKind::Enumeration: {
       QMetaEnum me = info.Prop.enumerator();
-      QString t = text.trimmed();
+      const QStringView t = text.trimmed();
       int found = -1;
       bool ok = false;
       for (int i = 0; i < me.keyCount(); ++i)
-        if (QString::fromLatin1(me.key(i)).compare(t, Qt::CaseInsensitive) == 0) { found = me.value(i); ok = true; break; }
-      if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text));
+        if (t.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) { found = me.value(i); ok = true; break; }
+      if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text.toString()));
       value = found;
       break;
     }
     case TPropKind::Set: {
       QMetaEnum me = info.Prop.enumerator();
-      QString t = text.trimmed();
+      QString t = text.trimmed().toString();
       if (t.startsWith(QLatin1Char('['))) t = t.mid(1);
       if (t.endsWith(QLatin1Char(']'))) t.chop(1);
       int bits = 0;
@@ -254,12 +280,12 @@ void SetPropText(QObject* obj, const TPropInfo& info, const QString& text) {
         bool ok = false;
         for (int i = 0; i < me.keyCount(); ++i)
           if (QString::fromLatin1(me.key(i)).compare(name, Qt::CaseInsensitive) == 0) { bits |= me.value(i); ok = true; break; }
-        if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text));
+        if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text.toString()));
       }
       value = bits;
       break;
     }
-    case TPropKind::String: value = text; break;
+    case TPropKind::String: value = text.toString(); break;
     default: throw EToolkitError(QStringLiteral("Property %1 cannot be set from text").arg(info.Name));
   }
   if (info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set) {

@@ -34,6 +34,7 @@ QString GetPropText(const QObject* obj, const TPropInfo& info);
 // enumerations by identifier (case ignored), sets with or without brackets. Throws
 // EToolkitError when the text does not fit the property.
 void SetPropText(QObject* obj, const TPropInfo& info, const QString& text);
+void SetPropText(QObject* obj, const TPropInfo& info, QStringView text);
 
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info);
 void SetObjectProp(QObject* obj, const TPropInfo& info, QObject* value);
@@ -44,4 +45,5 @@ QStringList EnumNames(const TPropInfo& info);
 
 // Parses an integer as the document reader does: decimal or "$" followed by hex digits.
 bool ParseIntText(const QString& text, int* out);
+bool ParseIntText(QStringView text, int* out);
 QString ColorToText(int color);

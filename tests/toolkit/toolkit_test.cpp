@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <climits>
 
 #include "component.h"
 #include "controls.h"
@@ -175,6 +176,50 @@ TEST(Props, KindsNamesAndTextValues) {
   TComponent notAProbe(&owner);
   EXPECT_THROW(SetObjectProp(&p, buddy, &notAProbe), EToolkitError);
   EXPECT_EQ(PropObjectClass(buddy), &TProbe::staticMetaObject);
+}
+
+TEST(Props, IntegerTextIsDecimalOrDollarHexWithinThirtyTwoBits) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"-0", true, 0},
+      {"42", true, 42},
+      {"-42", true, -42},
+      {" 42 ", true, 42},
+      {"+7", true, 7},
+      {"007", true, 7},
+      {"999999999", true, 999999999},
+      {"2147483647", true, INT_MAX},
+      {"-2147483648", true, INT_MIN},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999", false, 0},
+      {"$FF", true, 255},
+      {"$000000ff", true, 255},
+      {"$FFFFFFFF", true, -1},
+      {"$100000000", false, 0},
+      {"0x1f", true, 31},
+      {"", false, 0},
+      {"-", false, 0},
+      {"12a", false, 0},
+      {"1 2", false, 0},
+      {"1.5", false, 0},
+      {"\u0663", false, 0},  // an Arabic-Indic three is not a digit of a document
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    int v = 12345;
+    EXPECT_EQ(ParseIntText(text, &v), c.ok);
+    if (c.ok) EXPECT_EQ(v, c.value);
+    int w = 12345;
+    EXPECT_EQ(ParseIntText(QStringView(text).sliced(0), &w), c.ok) << "the view and the string agree";
+    if (c.ok) EXPECT_EQ(w, c.value);
+  }
 }
 
 TEST(Props, EachClassLooksUpItsOwnPropertiesAndTheMostDerivedDeclarationWins) {
