@@ -126,6 +126,22 @@ class TTextLines final : public TDocLines {
   qint64 fLine = 1;
 };
 
+// Where c first occurs in s at or after from, or -1. A plain loop: the lines it searches are
+// short, and Qt's general search costs more than the search itself on them.
+qsizetype Find(QStringView s, char16_t c, qsizetype from = 0) {
+  const char16_t* p = s.utf16();
+  for (qsizetype i = from; i < s.size(); ++i)
+    if (p[i] == c) return i;
+  return -1;
+}
+
+// Whether a line opens a block of lines ("Strings={").
+bool OpensBlock(QStringView line) {
+  for (qsizetype i = Find(line, u'='); i >= 0 && i + 1 < line.size(); i = Find(line, u'=', i + 1))
+    if (line.at(i + 1) == u'{') return true;
+  return false;
+}
+
 // Removes the characters up to `limit` (inclusive) from both ends.
 QStringView TrimLow(QStringView s, char16_t limit) {
   qsizetype b = 0, e = s.size();
@@ -338,7 +354,7 @@ class TPropTextReader {
   // after this one.
   void ApplyLine(QStringView line, TDocLines& lines) {
     if (line.isEmpty()) return;
-    const qsizetype eq = line.indexOf(u'=');
+    const qsizetype eq = Find(line, u'=');
     if (eq < 0) return;
     const QStringView key = TrimLow(line.first(eq), u' ');
     if (key.isEmpty()) return;
@@ -351,7 +367,7 @@ class TPropTextReader {
     if (fPass == TPass::Rest && buttonKey) return;
     const QStringView value = TrimLow(line.sliced(eq + 1), u'\x1F');
 
-    if (key.indexOf(u'.', 1) > 0) {
+    if (Find(key, u'.', 1) > 0) {
       ApplySubObjectKey(key, value);
       return;
     }
@@ -375,9 +391,9 @@ class TPropTextReader {
 
   // Steps over the block lines a key begins, as the pass that applies them will read them.
   void SkipBlock(QStringView key, QStringView line, TDocLines& lines) const {
-    const bool dotted = key.indexOf(u'.', 1) > 0;
+    const bool dotted = Find(key, u'.', 1) > 0;
     const bool data = !dotted && IsKey(key, QLatin1String("Data"));
-    const bool text = !dotted && line.contains(QLatin1String("={"));
+    const bool text = !dotted && OpensBlock(line);
     if (!data && !text) return;  // most lines: no block, and no look-up needed
     TPropInfo info;
     if (!dotted && FindPropInfo(&fObj, key, &info)) {
@@ -416,7 +432,7 @@ class TPropTextReader {
 
   // "Pen.Color=$000000FF": a property of the object held in a published object property.
   void ApplySubObjectKey(QStringView key, QStringView value) {
-    const qsizetype dot = key.indexOf(QLatin1Char('.'));
+    const qsizetype dot = Find(key, u'.');
     TPropInfo outer;
     if (!FindPropInfo(&fObj, key.first(dot), &outer) || !IsObjectKind(outer.Kind)) return;
     QObject* held = GetObjectProp(&fObj, outer);
@@ -485,7 +501,7 @@ class TPropTextReader {
   // The lines of a string-list block, from the cursor up to a line that is exactly "}" (which
   // is consumed) or the end of the section.
   void ReadTextLines(TStrings* list, QStringView line, TDocLines& lines) {
-    if (!line.contains(QLatin1String("={"))) return;
+    if (!OpensBlock(line)) return;
     QStringList read;
     for (; lines.InSection() && lines.Current() != QLatin1String("}"); lines.Next()) {
       const QStringView text = lines.Current().mid(2, kMaxTextLineLength);
@@ -504,11 +520,11 @@ class TPropTextReader {
     std::vector<TPoint> pts = fObj.BtnPoints;
     qsizetype pos = 0;
     for (int idx = 0; idx < fObj.fBtnCount && pos < value.size(); ++idx) {
-      const qsizetype open = value.indexOf(QLatin1Char('('), pos);
+      const qsizetype open = Find(value, u'(', pos);
       if (open < 0) break;
-      qsizetype comma = value.indexOf(QLatin1Char(','), open + 1);
+      qsizetype comma = Find(value, u',', open + 1);
       if (comma < 0) comma = value.size();
-      qsizetype close = value.indexOf(QLatin1Char(')'), comma + 1);
+      qsizetype close = Find(value, u')', comma + 1);
       if (close < 0) close = value.size();
       pts[idx] = TPoint(ParseCoordinate(value.mid(open + 1, comma - open - 1)),
                         ParseCoordinate(value.mid(comma + 1, close - comma - 1)));

@@ -10,12 +10,26 @@ QHash<const QObject*, QHash<QString, int>>& NameIndex() {
   return index;
 }
 
+// A name as the index holds it. Component names are identifiers (ASCII), lowered here without
+// Unicode's tables; anything else takes the general way.
+QString IndexKey(const QString& name) {
+  QString key(name.size(), Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(key.data());
+  for (QChar c : name) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return name.toLower();
+    *d++ = u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + (u'a' - u'A')) : u;
+  }
+  return key;
+}
+
 void IndexName(const QObject* owner, const QString& name, int delta) {
   if (!owner || name.isEmpty()) return;
   auto& names = NameIndex()[owner];
-  int& n = names[name.toLower()];
+  const QString key = IndexKey(name);
+  int& n = names[key];
   n += delta;
-  if (n <= 0) names.remove(name.toLower());
+  if (n <= 0) names.remove(key);
   if (names.isEmpty()) NameIndex().remove(owner);
 }
 }  // namespace
@@ -58,7 +72,7 @@ bool TComponent::NameTaken(QObject* owner, const QString& name, const QObject* e
   if (!owner || name.isEmpty()) return false;
   auto it = NameIndex().constFind(owner);
   if (it == NameIndex().constEnd()) return false;
-  int n = it->value(name.toLower());
+  int n = it->value(IndexKey(name));
   if (except && except->parent() == owner && qobject_cast<const TComponent*>(except) &&
       except->objectName().compare(name, Qt::CaseInsensitive) == 0)
     --n;
