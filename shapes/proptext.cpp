@@ -371,6 +371,7 @@ class TPropTextReader {
       ApplySubObjectKey(key, value);
       return;
     }
+    fHeldName = QStringView();  // what follows may replace what a property holds
     TPropInfo info;
     if (FindPropInfo(&fObj, key, &info)) {
       ApplyPropertyKey(info, line, value, lines);
@@ -433,9 +434,7 @@ class TPropTextReader {
   // "Pen.Color=$000000FF": a property of the object held in a published object property.
   void ApplySubObjectKey(QStringView key, QStringView value) {
     const qsizetype dot = Find(key, u'.');
-    TPropInfo outer;
-    if (!FindPropInfo(&fObj, key.first(dot), &outer) || !IsObjectKind(outer.Kind)) return;
-    QObject* held = GetObjectProp(&fObj, outer);
+    QObject* held = HeldObject(key.first(dot));
     TPropInfo inner;
     if (!held || !FindPropInfo(held, key.sliced(dot + 1).left(kMaxSubPropertyName), &inner)) return;
     if (!IsTextKind(inner.Kind)) return;
@@ -452,6 +451,17 @@ class TPropTextReader {
       }
     }
     SetPropText(held, inner, value);
+  }
+
+  // The object a published object property holds ("Pen" of "Pen.Color"), or null. The keys of
+  // one held object follow one another, so the last one is remembered.
+  QObject* HeldObject(QStringView name) {
+    if (!fHeldName.isNull() && name == fHeldName) return fHeld;
+    fHeldName = name;
+    fHeld = nullptr;
+    TPropInfo outer;
+    if (FindPropInfo(&fObj, name, &outer) && IsObjectKind(outer.Kind)) fHeld = GetObjectProp(&fObj, outer);
+    return fHeld;
   }
 
   void ApplyPropertyKey(const TPropInfo& info, QStringView line, QStringView value, TDocLines& lines) {
@@ -570,6 +580,10 @@ class TPropTextReader {
   enum class TPass { Buttons, Rest };
   TDrawObject& fObj;
   TPass fPass = TPass::Rest;
+  // The last held object looked up, by its name as the text spells it. A setter may replace
+  // what a property holds, so the pointer is a guarded one.
+  QStringView fHeldName;
+  QPointer<QObject> fHeld;
 };
 
 void TDrawObject::LoadFromPropStrings() {
