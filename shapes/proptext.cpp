@@ -116,7 +116,8 @@ class TTextLines final : public TDocLines {
     const char16_t* p = fText.utf16();
     const qsizetype n = fText.size();
     qsizetype e = fStart;
-    while (e < n && p[e] != u'\r' && p[e] != u'\n') ++e;
+    // Text characters lie above both line ends: one comparison for most of them.
+    while (e < n && (p[e] > u'\r' || (p[e] != u'\r' && p[e] != u'\n'))) ++e;
     fEnd = e;
     fNext = e < n && p[e] == u'\r' && e + 1 < n && p[e + 1] == u'\n' ? e + 2 : e + 1;
   }
@@ -387,7 +388,8 @@ class TPropTextReader {
 
   // A key of the text against a name, case folded; most keys differ in length already.
   static bool IsKey(QStringView key, QLatin1String name) {
-    return key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0;
+    return key.size() == name.size() && (key.front().unicode() | 0x20) == (uchar(name.front().toLatin1()) | 0x20) &&
+           key.compare(name, Qt::CaseInsensitive) == 0;
   }
 
   // Steps over the block lines a key begins, as the pass that applies them will read them.
