@@ -1,6 +1,7 @@
 #include "drawing_output.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -14,12 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "drawobject.h"
 #include "graphics.h"
+#include "textboxes.h"
 
 void FitObjectsAsPainted(const QList<TDrawObject*>& objects) {
   for (int pass = 0; pass < 2; ++pass)
@@ -257,6 +260,7 @@ bool PngStart(png_structp png, png_infop info, png_uint_32 width, png_uint_32 he
   // zeros) keeps the file small at a fraction of the default level's time.
   png_set_compression_level(png, 1);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
   // Our rows are 32-bit 0xffRRGGBB words: B, G, R, unused on a little-endian machine.
   if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
@@ -470,7 +474,7 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
   // definitions, up to the closing tag: one group holding its objects) is copied out. The
   // canvas's pens and brushes are plain colours, which never add definitions.
   static const QByteArray kHeaderEnd = "</defs>\n", kClose = "</svg>";
-  for (qsizetype first = 0; first < objects.size(); first += chunkObjects) {
+  auto makeChunk = [&](qsizetype first) {
     QBuffer chunk;
     chunk.open(QIODevice::WriteOnly);
     {
@@ -479,13 +483,39 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
       TCanvas canvas(&svg);
       DrawObjects(&canvas, objects.mid(first, chunkObjects), bounds.MinLeft, bounds.MinTop);
     }
-    const QByteArray& text = chunk.data();
-    const qsizetype bodyStart = text.indexOf(kHeaderEnd) + kHeaderEnd.size();
-    const qsizetype bodyEnd = text.lastIndexOf(kClose);
-    if (bodyStart < kHeaderEnd.size() || bodyEnd < bodyStart)
-      throw std::runtime_error("the SVG generator wrote an unexpected document");
-    if (first == 0) out.write(text.constData(), bodyStart);
-    out.write(text.constData() + bodyStart, bodyEnd - bodyStart);
+    return chunk.data();
+  };
+  // Chunks are made side by side, one per processor, a batch at a time, so that at most one
+  // batch is held in memory. Each object belongs to one chunk, and drawing an object touches
+  // only that object and the chunk's own canvas; shared text is made before the threads start.
+  DefaultTextLines();
+  const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  const qsizetype step = chunkObjects;
+  for (qsizetype batch = 0; batch < objects.size(); batch += step * workers) {
+    std::vector<QByteArray> texts(static_cast<size_t>(workers));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(workers));
+    std::vector<std::thread> threads;
+    auto run = [&](int w) {
+      try {
+        texts[size_t(w)] = makeChunk(batch + w * step);
+      } catch (...) {
+        errors[size_t(w)] = std::current_exception();
+      }
+    };
+    for (int w = 1; w < workers && batch + w * step < objects.size(); ++w) threads.emplace_back(run, w);
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+    for (int w = 0; w < workers && batch + w * step < objects.size(); ++w) {
+      const QByteArray& text = texts[size_t(w)];
+      const qsizetype bodyStart = text.indexOf(kHeaderEnd) + kHeaderEnd.size();
+      const qsizetype bodyEnd = text.lastIndexOf(kClose);
+      if (bodyStart < kHeaderEnd.size() || bodyEnd < bodyStart)
+        throw std::runtime_error("the SVG generator wrote an unexpected document");
+      if (batch == 0 && w == 0) out.write(text.constData(), bodyStart);
+      out.write(text.constData() + bodyStart, bodyEnd - bodyStart);
+    }
   }
   out.write(kClose + "\n");
 }
