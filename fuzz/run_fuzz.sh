@@ -40,11 +40,16 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Qt keeps font and glyph caches for the process's life; they are not leaks of the reader.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Recording where every block was allocated costs a tenth of each run; a finding is replayed
+# with the stacks (ASAN_OPTIONS=detect_leaks=0 build-fuzz/document_fuzzer crash-...).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 WORK="$BUILD/document_corpus"
 mkdir -p "$WORK"
 cd "$BUILD"
+# One process owns the work corpus: no rereading it for other processes' finds, and no leak
+# checks (they need the leak detector that Qt's caches rule out).
 exec ./document_fuzzer -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=20 -rss_limit_mb=3072 \
+  -reload=0 -detect_leaks=0 \
   -dict="$ROOT/fuzz/document.dict" -print_final_stats=1 "$@" "$WORK" "$ROOT/fuzz/corpus"

@@ -119,6 +119,8 @@ class TDrawObject : public TControl {
   // The working list that receives the property text and holds the section being read.
   QStringList& PropStrings() { return fPropStrings; }
   void AddPropString(const QString& Key, const QString& Value);
+  // The same for a whole number, written without making a string of it first.
+  void AddPropNumber(const QString& Key, int Value);
   void LoadFromPropStrings();
   QString StreamID() const { return fStreamID; }
   void SetStreamID(const QString& id) { fStreamID = id; }

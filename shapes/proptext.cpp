@@ -236,15 +236,52 @@ QString BoolToPropText(bool b) { return b ? QStringLiteral("True") : QStringLite
 // ---- Writing one object ----
 
 namespace {
+// The text a document is written into. A line is a handful of short pieces, and QString's
+// append checks sharing and capacity for each one; this writes them into room made ahead.
+class TDocText {
+ public:
+  explicit TDocText(qsizetype expected) { fText.resize(std::max<qsizetype>(expected, 64)); }
+  void Append(QStringView s) { Put(s.utf16(), s.size()); }
+  void Append(char16_t c) { Put(&c, 1); }
+  void AppendLatin1(const char* s, qsizetype n) {
+    Reserve(n);
+    char16_t* d = Data() + fLength;
+    for (qsizetype i = 0; i < n; ++i) d[i] = static_cast<uchar>(s[i]);
+    fLength += n;
+  }
+  void EndLine() { Put(u"\r\n", 2); }
+  QString Take() {
+    fText.truncate(fLength);
+    return std::move(fText);
+  }
+
+ private:
+  char16_t* Data() { return reinterpret_cast<char16_t*>(fText.data()); }
+  void Reserve(qsizetype n) {
+    if (fLength + n > fText.size()) fText.resize(std::max(fText.size() * 2, fLength + n));
+  }
+  void Put(const char16_t* s, qsizetype n) {
+    Reserve(n);
+    std::memcpy(Data() + fLength, s, size_t(n) * sizeof(char16_t));
+    fLength += n;
+  }
+  QString fText;  // its size is the room made; fLength of it is written
+  qsizetype fLength = 0;
+};
+
 // While a document is written, the text its objects' lines go to (each ended by CR LF) in
 // place of their own lists: one buffer instead of a string per line.
-thread_local QString* tDocumentText = nullptr;
+thread_local TDocText* tDocumentText = nullptr;
 }  // namespace
 
 void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
   if (tDocumentText) {
-    if (!Key.isEmpty()) tDocumentText->append(Key).append(QLatin1Char('='));
-    tDocumentText->append(Value).append(QLatin1String("\r\n"));
+    if (!Key.isEmpty()) {
+      tDocumentText->Append(Key);
+      tDocumentText->Append(u'=');
+    }
+    tDocumentText->Append(Value);
+    tDocumentText->EndLine();
     return;
   }
   if (Key.isEmpty()) {
@@ -257,6 +294,19 @@ void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
   fPropStrings.append(std::move(line));
 }
 
+void TDrawObject::AddPropNumber(const QString& Key, int Value) {
+  if (!tDocumentText) {
+    AddPropString(Key, QString::number(Value));
+    return;
+  }
+  char digits[16];
+  const char* end = AppendDecimal(digits, Value);
+  tDocumentText->Append(Key);
+  tDocumentText->Append(u'=');
+  tDocumentText->AppendLatin1(digits, end - digits);
+  tDocumentText->EndLine();
+}
+
 void TDrawObject::SaveToPropStrings() {
   fPropStrings.clear();
   if (!tDocumentText) fPropStrings.reserve(32);
@@ -266,21 +316,21 @@ void TDrawObject::SaveToPropStrings() {
   header.reserve(qsizetype(std::strlen(className)) + name.size() + 3);
   header.append(QLatin1Char('[')).append(QLatin1String(className)).append(QLatin1Char(':')).append(name).append(QLatin1Char(']'));
   AddPropString(QString(), header);
-  AddPropString(QStringLiteral("ButtonCount"), QString::number(ButtonCount()));
-  AddPropString(QStringLiteral("ButtonSize"), QString::number(ButtonSize()));
+  AddPropNumber(QStringLiteral("ButtonCount"), ButtonCount());
+  AddPropNumber(QStringLiteral("ButtonSize"), ButtonSize());
   AddPropString(QStringLiteral("BtnPoints"), BtnPointsToText(BtnPoints));
   AddPropString(QStringLiteral("Color"), ColorToPropText(Color()));
   AddPropString(QStringLiteral("ColorShadow"), ColorToPropText(ColorShadow()));
-  AddPropString(QStringLiteral("Height"), QString::number(Height()));
-  AddPropString(QStringLiteral("Left"), QString::number(Left()));
+  AddPropNumber(QStringLiteral("Height"), Height());
+  AddPropNumber(QStringLiteral("Left"), Left());
   AddPropString(QStringLiteral("Pen.Color"), ColorToPropText(fPen->Color()));
   TPropInfo style;
   FindPropInfo(fPen, QStringLiteral("Style"), &style);
   AddPropString(QStringLiteral("Pen.Style"), GetPropText(fPen, style));
-  AddPropString(QStringLiteral("Pen.Width"), QString::number(fPen->Width()));
-  AddPropString(QStringLiteral("ShadowSize"), QString::number(ShadowSize()));
-  AddPropString(QStringLiteral("Top"), QString::number(Top()));
-  AddPropString(QStringLiteral("Width"), QString::number(Width()));
+  AddPropNumber(QStringLiteral("Pen.Width"), fPen->Width());
+  AddPropNumber(QStringLiteral("ShadowSize"), ShadowSize());
+  AddPropNumber(QStringLiteral("Top"), Top());
+  AddPropNumber(QStringLiteral("Width"), Width());
   AddPropString(QStringLiteral("UseHitTest"), BoolToPropText(UseHitTest()));
   if (!fStreamID.isEmpty()) AddPropString(QStringLiteral("ObjId"), fStreamID);
   if (fDataStream) {
@@ -652,16 +702,15 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
 }
 
 QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
-  QString text;
-  text.reserve(Objects.size() * 400);
-  QString* outer = tDocumentText;
+  TDocText text(Objects.size() * 400);
+  TDocText* outer = tDocumentText;
   tDocumentText = &text;
   const auto restore = qScopeGuard([outer] { tDocumentText = outer; });
   WriteObjects(Objects, [&text](TDrawObject* o) {
     o->SaveToPropStrings();
-    text.append(QLatin1String("\r\n"));
+    text.EndLine();
   });
-  return text;
+  return text.Take();
 }
 
 // ---- The document reader ----
