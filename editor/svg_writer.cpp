@@ -35,7 +35,8 @@ void AppendNumber(std::string& s, double v) {
     return;
   }
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::fabs(v) < 1e5 ? 6 : 12);
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::fabs(v) < 1e5 ? 6 : 12);
   s.append(buf, r.ptr);
 }
 
@@ -56,8 +57,14 @@ void AppendAttr(std::string& s, const char* name, double v) {
 void AppendColor(std::string& s, const char* name, const char* opacityName, const QColor& c) {
   static const char kHex[] = "0123456789abcdef";
   const QRgb rgb = c.rgba();
-  const char text[] = {' ', '#', kHex[qRed(rgb) >> 4], kHex[qRed(rgb) & 15], kHex[qGreen(rgb) >> 4],
-                       kHex[qGreen(rgb) & 15], kHex[qBlue(rgb) >> 4], kHex[qBlue(rgb) & 15]};
+  const char text[] = {' ',
+                       '#',
+                       kHex[qRed(rgb) >> 4],
+                       kHex[qRed(rgb) & 15],
+                       kHex[qGreen(rgb) >> 4],
+                       kHex[qGreen(rgb) & 15],
+                       kHex[qBlue(rgb) >> 4],
+                       kHex[qBlue(rgb) & 15]};
   s += ' ';
   s += name;
   s += "=\"";
@@ -96,15 +103,30 @@ void AppendXmlEscaped(std::string& out, const QString& text) {
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = p[i].unicode();
     switch (u) {
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '"': out += "&quot;"; continue;
+      case '&':
+        out += "&amp;";
+        continue;
+      case '<':
+        out += "&lt;";
+        continue;
+      case '>':
+        out += "&gt;";
+        continue;
+      case '"':
+        out += "&quot;";
+        continue;
       // As references, so that neither attribute nor line-end normalisation changes them.
-      case '\t': out += "&#9;"; continue;
-      case '\n': out += "&#10;"; continue;
-      case '\r': out += "&#13;"; continue;
-      default: break;
+      case '\t':
+        out += "&#9;";
+        continue;
+      case '\n':
+        out += "&#10;";
+        continue;
+      case '\r':
+        out += "&#13;";
+        continue;
+      default:
+        break;
     }
     if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) continue;
     if (QChar::isHighSurrogate(u)) {
@@ -122,7 +144,8 @@ void AppendXmlEscaped(std::string& out, const QString& text) {
 void WriteSvgHeader(QIODevice& out, QSize size, const QString& title) {
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\"";
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "version=\"1.1\"";
   AppendAttr(s, "width", size.width());
   AppendAttr(s, "height", size.height());
   s += " viewBox=\"0 0 ";
@@ -223,6 +246,7 @@ class TSvgEngine : public QPaintEngine {
     const double rx = r.width() / 2, ry = r.height() / 2;
     const bool circle = rx == ry;
     Begin(circle ? "<circle" : "<ellipse");
+    fOut += fVectorEffect;
     AppendAttr(fOut, "cx", r.x() + rx);
     AppendAttr(fOut, "cy", r.y() + ry);
     if (circle) {
@@ -253,7 +277,8 @@ class TSvgEngine : public QPaintEngine {
     fOut += " stroke=\"none\" font-family=\"";
     AppendXmlEscaped(fOut, font.family());
     fOut += '"';
-    AppendAttr(fOut, "font-size", font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * kScreenDpi / 72);
+    AppendAttr(fOut, "font-size",
+               font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * kScreenDpi / 72);
     AppendAttr(fOut, "font-weight", font.weight());
     fOut += font.style() == QFont::StyleItalic    ? " font-style=\"italic\""
             : font.style() == QFont::StyleOblique ? " font-style=\"oblique\""
@@ -340,13 +365,23 @@ class TSvgEngine : public QPaintEngine {
         AppendAttr(fStyle, "stroke-dashoffset", fPen.dashOffset() * w);
       }
       switch (fPen.capStyle()) {
-        case Qt::FlatCap: fStyle += " stroke-linecap=\"butt\""; break;
-        case Qt::RoundCap: fStyle += " stroke-linecap=\"round\""; break;
-        default: fStyle += " stroke-linecap=\"square\""; break;
+        case Qt::FlatCap:
+          fStyle += " stroke-linecap=\"butt\"";
+          break;
+        case Qt::RoundCap:
+          fStyle += " stroke-linecap=\"round\"";
+          break;
+        default:
+          fStyle += " stroke-linecap=\"square\"";
+          break;
       }
       switch (fPen.joinStyle()) {
-        case Qt::RoundJoin: fStyle += " stroke-linejoin=\"round\""; break;
-        case Qt::BevelJoin: fStyle += " stroke-linejoin=\"bevel\""; break;
+        case Qt::RoundJoin:
+          fStyle += " stroke-linejoin=\"round\"";
+          break;
+        case Qt::BevelJoin:
+          fStyle += " stroke-linejoin=\"bevel\"";
+          break;
         default:
           fStyle += " stroke-linejoin=\"miter\"";
           AppendAttr(fStyle, "stroke-miterlimit", fPen.miterLimit());
@@ -439,6 +474,7 @@ class TSvgEngine : public QPaintEngine {
 
   void RectOf(double x, double y, double w, double h) {
     Begin("<rect");
+    fOut += fVectorEffect;
     AppendAttr(fOut, "x", x);
     AppendAttr(fOut, "y", y);
     AppendAttr(fOut, "width", w);

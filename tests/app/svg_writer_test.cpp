@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 
+#include "drawing_output.h"
+
 namespace {
 
 // What a painter draws on the writer, as a whole document.
@@ -80,6 +82,15 @@ TEST(SvgWriter, HostileTextAndTitleStayWellFormed) {
   EXPECT_EQ(ElementTexts(svg, QStringLiteral("text")).join(QString()), QStringLiteral("a&b<c>\"d\"]]>"));
 }
 
+TEST(SvgWriter, AnEmptyDrawingIsAnEmptyWellFormedDocument) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  WriteDrawingSvg(out, {}, TDrawingBounds(), QStringLiteral("empty"));
+  ASSERT_EQ(XmlError(out.data()), "") << out.data().toStdString();
+  EXPECT_TRUE(out.data().contains(R"(width="0" height="0" viewBox="0 0 0 0")")) << out.data().toStdString();
+  EXPECT_FALSE(out.data().contains("<g")) << out.data().toStdString();
+}
+
 TEST(SvgWriter, WholeNumbersAreIntegersAndOthersKeepTheirFraction) {
   const QByteArray svg = Painted([](QPainter& p) {
     p.drawRect(QRectF(-3, 0.5, 2.25, 7));
@@ -117,7 +128,9 @@ TEST(SvgWriter, StyleGoesOnAGroupOnlyWhenItChanges) {
   EXPECT_TRUE(svg.contains(R"(<g fill="#ffff00" stroke="#0000ff" stroke-width="3" stroke-linecap="round")"
                            R"( stroke-linejoin="round">)"))
       << svg.toStdString();
-  EXPECT_TRUE(svg.contains(R"x(transform="translate(5,6)">)x" "\n" R"x(<polyline fill="none" points="0,0 9,9"/>)x"))
+  EXPECT_TRUE(svg.contains(R"x(transform="translate(5,6)">)x"
+                           "\n"
+                           R"x(<polyline fill="none" points="0,0 9,9"/>)x"))
       << svg.toStdString();
 }
 
