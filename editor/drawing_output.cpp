@@ -9,19 +9,18 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <QSysInfo>
 #include <QTextItem>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <exception>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "drawobject.h"
 #include "graphics.h"
+#include "svg_writer.h"
 #include "textboxes.h"
 
 void FitObjectsAsPainted(const QList<TDrawObject*>& objects) {
@@ -447,47 +446,24 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   return png.Finish() || SetReason(reason, png.Reason());
 }
 
-namespace {
-
-void SetUpSvg(QSvgGenerator* svg, QIODevice* out, const TDrawingBounds& bounds, const QString& title) {
-  svg->setOutputDevice(out);
-  svg->setSize(QSize(bounds.Width(), bounds.Height()));
-  svg->setViewBox(QRect(0, 0, bounds.Width(), bounds.Height()));
-  svg->setResolution(TFont::PixelsPerInch);
-  svg->setTitle(title);
-}
-
-}  // namespace
-
 void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
                      const QString& title, int chunkObjects) {
   if (chunkObjects <= 0) chunkObjects = 1000;
+  const QSize size(std::max(0, bounds.Width()), std::max(0, bounds.Height()));
+  WriteSvgHeader(out, size, title);
   if (objects.size() <= chunkObjects) {
-    QSvgGenerator svg;
-    SetUpSvg(&svg, &out, bounds, title);
-    TCanvas canvas(&svg);
-    DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+    {
+      TSvgDevice device(&out, size);
+      TCanvas canvas(&device);
+      DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+    }
+    WriteSvgFooter(out);
     return;
   }
-  // The SVG generator holds the whole document in memory until it ends. Each chunk of objects is
-  // therefore made as a document of its own, and its content (everything after the header's empty
-  // definitions, up to the closing tag: one group holding its objects) is copied out. The
-  // canvas's pens and brushes are plain colours, which never add definitions.
-  static const QByteArray kHeaderEnd = "</defs>\n", kClose = "</svg>";
-  auto makeChunk = [&](qsizetype first) {
-    QBuffer chunk;
-    chunk.open(QIODevice::WriteOnly);
-    {
-      QSvgGenerator svg;
-      SetUpSvg(&svg, &chunk, bounds, title);
-      TCanvas canvas(&svg);
-      DrawObjects(&canvas, objects.mid(first, chunkObjects), bounds.MinLeft, bounds.MinTop);
-    }
-    return chunk.data();
-  };
-  // Chunks are made side by side, one per processor, a batch at a time, so that at most one
-  // batch is held in memory. Each object belongs to one chunk, and drawing an object touches
-  // only that object and the chunk's own canvas; shared text is made before the threads start.
+  // Chunks of objects are written side by side, one per processor, each into a buffer of its
+  // own, a batch at a time, so that at most one batch is held in memory; the buffers then go out
+  // in order. Each object belongs to one chunk, and drawing an object touches only that object
+  // and the chunk's own canvas; shared text is made before the threads start.
   DefaultTextLines();
   const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   const qsizetype step = chunkObjects;
@@ -497,7 +473,13 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
     std::vector<std::thread> threads;
     auto run = [&](int w) {
       try {
-        texts[size_t(w)] = makeChunk(batch + w * step);
+        const qsizetype first = batch + w * step;
+        QBuffer chunk(&texts[size_t(w)]);
+        chunk.open(QIODevice::WriteOnly);
+        // Definitions made by different chunks must not share names.
+        TSvgDevice device(&chunk, size, "c" + QByteArray::number(first / step) + "_");
+        TCanvas canvas(&device);
+        DrawObjects(&canvas, objects.mid(first, chunkObjects), bounds.MinLeft, bounds.MinTop);
       } catch (...) {
         errors[size_t(w)] = std::current_exception();
       }
@@ -507,17 +489,9 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
     for (std::thread& t : threads) t.join();
     for (const std::exception_ptr& e : errors)
       if (e) std::rethrow_exception(e);
-    for (int w = 0; w < workers && batch + w * step < objects.size(); ++w) {
-      const QByteArray& text = texts[size_t(w)];
-      const qsizetype bodyStart = text.indexOf(kHeaderEnd) + kHeaderEnd.size();
-      const qsizetype bodyEnd = text.lastIndexOf(kClose);
-      if (bodyStart < kHeaderEnd.size() || bodyEnd < bodyStart)
-        throw std::runtime_error("the SVG generator wrote an unexpected document");
-      if (batch == 0 && w == 0) out.write(text.constData(), bodyStart);
-      out.write(text.constData() + bodyStart, bodyEnd - bodyStart);
-    }
+    for (const QByteArray& text : texts) out.write(text);
   }
-  out.write(kClose + "\n");
+  WriteSvgFooter(out);
 }
 
 void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,

@@ -51,8 +51,8 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
 
 // Writes the drawing as an SVG picture or a one-page PDF the size of the drawing, without
 // background; one unit is one screen pixel. title names the picture in its metadata.
-// The SVG is made chunkObjects objects at a time (0: a thousand), each chunk a group of its own,
-// so that memory does not grow with the number of objects.
+// Large drawings are written chunkObjects objects at a time (0: a thousand), several chunks side
+// by side, so that memory does not grow with the number of objects.
 void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
                      const QString& title, int chunkObjects = 0);
 void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,

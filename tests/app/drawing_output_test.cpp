@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -23,6 +24,7 @@
 #include "atomicfile.h"
 #include "controls.h"
 #include "drawobject.h"
+#include "graphics.h"
 #include "headless_export.h"
 #include "proptext.h"
 #include "test_support.h"
@@ -180,6 +182,63 @@ TEST_F(DrawingOutputTest, SvgDrawsArrowHeadsAsShapesNotPictures) {
   EXPECT_EQ(svg.data().count("<image"), 0);
   const QImage shown = RenderSvg(svg.data(), QSize(drawing.bounds.Width(), drawing.bounds.Height()));
   ASSERT_FALSE(shown.isNull());
+}
+
+// Text that is underlined and struck out, in a turned box, with characters XML must escape.
+const char* const kDecoratedTextDocument =
+    "[TRectangle:Rectangle1]\n"
+    "ButtonCount=6\nButtonSize=4\nBtnPoints=(6,6) (154,54) (6,6) (154,6) (154,54) (6,54) \n"
+    "Color=$00C0FFFF\nColorShadow=$00808080\nHeight=60\nLeft=10\n"
+    "Pen.Color=$00000000\nPen.Style=psDot\nPen.Width=1\nShadowSize=3\nTop=10\nWidth=160\n"
+    "UseHitTest=True\nObjId=00000001\n"
+    "Strings={\n  a & b <c> \"d\" 'e'\n  under\n}\n"
+    "Padding=4\nFont.Charset=1\nFont.Color=$000000FF\nFont.Name=Tahoma\nFont.Size=11\n"
+    "Font.Style=fsUnderline,fsStrikeOut\nAngle=20\n";
+
+// The drawing as QSvgGenerator writes it, the way SVG was made before our own writer.
+QByteArray QtGeneratorSvg(const LoadedDrawing& drawing) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setSize(QSize(drawing.bounds.Width(), drawing.bounds.Height()));
+  generator.setViewBox(QRect(0, 0, drawing.bounds.Width(), drawing.bounds.Height()));
+  generator.setResolution(TFont::PixelsPerInch);
+  {
+    TCanvas canvas(&generator);
+    DrawObjects(&canvas, drawing.objects, drawing.bounds.MinLeft, drawing.bounds.MinTop);
+  }
+  return buffer.data();
+}
+
+// Both documents are drawn by the same renderer into pictures of the drawing's size, so any
+// difference is one of content: the comparison is exact, text included.
+TEST_F(DrawingOutputTest, SvgShowsExactlyWhatQtsGeneratorShows) {
+  WriteFile(Path("turned.vlmx"), kTurnedDashedDocument);
+  WriteFile(Path("decorated.vlmx"), kDecoratedTextDocument);
+  QStringList docs = {Path("turned.vlmx"), Path("decorated.vlmx")};
+  for (const char* name : {"catalogue", "arcpointpic", "bezier", "polygons"})
+    docs << SourcePath(QStringLiteral("tests/fixtures/%1.vlmx").arg(QLatin1String(name)));
+  const QDir examples(SourcePath("resources/Examples"));
+  for (const QString& name : examples.entryList({QStringLiteral("*.vlmx")}, QDir::Files))
+    docs << examples.filePath(name);
+  ASSERT_GE(docs.size(), 10);
+  for (const QString& doc : docs) {
+    SCOPED_TRACE(doc.toStdString());
+    LoadedDrawing drawing(doc);
+    ASSERT_TRUE(drawing.bounds.IsDrawable());
+    const QSize size(drawing.bounds.Width(), drawing.bounds.Height());
+    QBuffer ours;
+    ours.open(QIODevice::WriteOnly);
+    WriteDrawingSvg(ours, drawing.objects, drawing.bounds, QStringLiteral("drawing"));
+    QXmlStreamReader xml(ours.data());
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const QImage expected = RenderSvg(QtGeneratorSvg(drawing), size);
+    const QImage shown = RenderSvg(ours.data(), size);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, expected) << FirstDifference(shown, expected);
+  }
 }
 
 TEST_F(DrawingOutputTest, WriterRefusesDrawingsItCannotMake) {
