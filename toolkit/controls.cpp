@@ -263,25 +263,37 @@ void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
   for (int pass = 0; pass < 2; ++pass)
     for (TControl* c : snapshot)
       if (c->Visible() && c->BoundsRect().toQRect().intersects(clip)) c->PreparePaint();
+  // One canvas and one painter state serve every control: each gets its origin, its clip and
+  // a canvas in the state of a fresh one, which costs far less than saving and restoring the
+  // painter and making pens, brushes and fonts anew for each of thousands of controls.
+  // A clip the caller set must be kept, so then each control is painted inside a save/restore.
+  const bool callerClip = p->hasClipping();
+  p->save();
+  const QTransform base = p->transform();
+  TCanvas canvas(p);
+  struct TEnd {
+    QPainter* p;
+    ~TEnd() { p->restore(); }
+  } end{p};
   for (int i = 0; i < fControls.size(); ++i) {
     TControl* c = fControls[i];
     QRect r = c->BoundsRect().toQRect();
     if (!c->Visible() || r.isEmpty() || !r.intersects(clip)) continue;
-    p->save();
-    p->translate(c->Left(), c->Top());
-    p->setClipRect(QRect(0, 0, c->Width(), c->Height()).intersected(clip.translated(-c->Left(), -c->Top())));
-    TCanvas canvas(p);
-    canvas.Font()->Assign(c->Font());
+    if (callerClip) p->save();
+    p->setTransform(QTransform(base).translate(c->Left(), c->Top()));
+    p->setClipRect(QRect(0, 0, c->Width(), c->Height()).intersected(clip.translated(-c->Left(), -c->Top())),
+                   callerClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    canvas.ResetState(c->Font());
     c->fPaintCanvas = &canvas;
     try {
       c->Paint();
     } catch (...) {
       c->fPaintCanvas = nullptr;
-      p->restore();
+      if (callerClip) p->restore();
       throw;
     }
     c->fPaintCanvas = nullptr;
-    p->restore();
+    if (callerClip) p->restore();
   }
 }
 

@@ -96,6 +96,19 @@ void TCanvas::Release() {
   }
 }
 
+void TCanvas::ResetState(const TFont* font) {
+  fPen.SetColor(clBlack);
+  fPen.SetStyle(psSolid);
+  fPen.SetWidth(1);
+  fBrush.SetColor(clWhite);
+  fBrush.SetStyle(bsSolid);
+  fFont.Assign(font);
+  fPenPos = TPoint();
+  fPathOpen = false;
+  if (!fPath.isEmpty()) fPath = QPainterPath();
+  fHasOverride = false;
+}
+
 QPainter* TCanvas::Painter() {
   if (!fPainter && fDevice) {
     if (fBitmapDevice) {

@@ -132,6 +132,9 @@ class TCanvas {
 
   // Ends an own painter so the device can be read or resized.
   void Release();
+  // Back to the state of a canvas just made (default pen and brush, the given font, no path,
+  // no override pen), so one canvas can serve control after control of the same paint.
+  void ResetState(const TFont* font);
   QPainter* Painter();
 
   void MoveTo(int x, int y) { fPenPos = TPoint(x, y); }
