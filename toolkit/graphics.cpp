@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -283,9 +284,20 @@ struct TShapeSprite {
   QImage image;
   QPoint offset;
 };
-QCache<QByteArray, TShapeSprite>& ShapeSprites() {
+// What the pixels of a small polygon depend on: colours and width, and the corners relative to
+// the first. A plain value, so a look-up (one for every arrow head drawn) allocates nothing.
+constexpr int kMaxSpriteCorners = 8;
+struct TSpriteKey {
+  qint32 pen = 0, width = 0, brush = 0, count = 0;
+  std::array<qint32, 2 * kMaxSpriteCorners> xy{};
+  bool operator==(const TSpriteKey& o) const {
+    return pen == o.pen && width == o.width && brush == o.brush && count == o.count && xy == o.xy;
+  }
+};
+size_t qHash(const TSpriteKey& k, size_t seed = 0) { return qHashBits(&k, sizeof k, seed); }
+QCache<TSpriteKey, TShapeSprite>& ShapeSprites() {
   // Never destroyed: images must not outlive the application object in static teardown.
-  static auto* cache = new QCache<QByteArray, TShapeSprite>(4 << 20);
+  static auto* cache = new QCache<TSpriteKey, TShapeSprite>(4 << 20);
   return *cache;
 }
 // Beyond this a shape is not worth keeping: drawing it costs more per pixel than per corner.
@@ -325,19 +337,18 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
   }
   const int pad = std::max(1, fPen.Width()) + 2;
   const QRect box(l - pad, tp - pad, r - l + 2 * pad + 1, b - tp + 2 * pad + 1);
-  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide) {
+  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide || pts.size() > kMaxSpriteCorners) {
     Polygon(pts);
     return;
   }
-  QByteArray key;
-  key.reserve(static_cast<qsizetype>(pts.size() * 8 + 20));
-  auto put = [&key](qint32 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(fPen.Style() == psClear ? -1 : static_cast<qint32>(ColorToRGB(fPen.Color())));
-  put(fPen.Width());
-  put(fBrush.Style() == bsClear ? -1 : static_cast<qint32>(ColorToRGB(fBrush.Color())));
-  for (const TPoint& q : pts) {
-    put(q.X - pts[0].X);
-    put(q.Y - pts[0].Y);
+  TSpriteKey key;
+  key.pen = fPen.Style() == psClear ? -1 : static_cast<qint32>(ColorToRGB(fPen.Color()));
+  key.width = fPen.Width();
+  key.brush = fBrush.Style() == bsClear ? -1 : static_cast<qint32>(ColorToRGB(fBrush.Color()));
+  key.count = static_cast<qint32>(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    key.xy[2 * i] = pts[i].X - pts[0].X;
+    key.xy[2 * i + 1] = pts[i].Y - pts[0].Y;
   }
   TShapeSprite* sprite = ShapeSprites().object(key);
   if (!sprite) {
