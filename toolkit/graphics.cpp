@@ -372,6 +372,71 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
   p->drawImage(QPoint(pts[0].X, pts[0].Y) + sprite->offset, sprite->image);
 }
 
+namespace {
+// The pixels a round pen of the given width puts around a whole-pixel point, as rows relative
+// to the point, learnt once from the painter itself.
+const std::vector<QRect>& RoundDotRows(int width) {
+  static std::vector<QRect> rows[kMaxDotSegmentWidth + 1];
+  static bool known[kMaxDotSegmentWidth + 1] = {};
+  if (!known[width]) {
+    const int side = 2 * width + 8, mid = side / 2;
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(0);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPoint(mid, mid);
+    p.end();
+    for (int y = 0; y < side; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      for (int x = 0; x < side;) {
+        if (!qAlpha(line[x])) { ++x; continue; }
+        int e = x;
+        while (e < side && qAlpha(line[e])) ++e;
+        rows[width].emplace_back(x - mid, y - mid, e - x, 1);
+        x = e;
+      }
+    }
+    known[width] = true;
+  }
+  return rows[width];
+}
+}  // namespace
+
+bool TCanvas::DrawWideSegment(TPoint a, TPoint b) {
+  // A straight, solid, opaque round-capped segment of a moderate width, stroked without
+  // antialiasing on a raster surface at a whole-pixel offset, covers exactly the pixels of its
+  // flat-capped body (the rectangle about it) and of a round dot at each end. Filling that
+  // rectangle and copying the dots skips the general stroker and its curved caps, most of the
+  // cost of a line. Anything else is left to the painter.
+  const int w = fPen.Width();
+  if (fHasOverride || fClearColor || fPen.Style() != psSolid || w < 2 || w > kMaxDotSegmentWidth || a == b)
+    return false;
+  QPainter* p = fPainter;
+  const QPaintEngine* engine = p->paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || p->testRenderHint(QPainter::Antialiasing) ||
+      p->compositionMode() != QPainter::CompositionMode_SourceOver || p->opacity() != 1.0)
+    return false;
+  const QTransform& t = p->deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QColor color = ToQColor(fPen.Color());
+  // The body's corners, half the width either side of the segment.
+  const QLineF unit = QLineF(a.X, a.Y, b.X, b.Y).normalVector().unitVector();
+  const QPointF n(unit.dx() * (w / 2.0), unit.dy() * (w / 2.0));
+  const QPointF pa(a.X, a.Y), pb(b.X, b.Y);
+  const QPointF body[4] = {pa + n, pb + n, pb - n, pa - n};
+  p->setPen(Qt::NoPen);
+  p->setBrush(color);
+  p->drawPolygon(body, 4, Qt::WindingFill);
+  for (const QRect& r : RoundDotRows(w)) {
+    p->fillRect(r.translated(a.X, a.Y), color);
+    p->fillRect(r.translated(b.X, b.Y), color);
+  }
+  return true;
+}
+
 void TCanvas::Polyline(const std::vector<TPoint>& pts) {
   if (pts.empty()) return;
   if (fPathOpen) {
@@ -381,6 +446,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& pts) {
     return;
   }
   if (!Painter()) return;
+  if (pts.size() == 2 && DrawWideSegment(pts[0], pts[1])) return;
   Apply(false);
   fPainter->drawPolyline(ToPolygon(pts));
 }
