@@ -373,19 +373,19 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
 }
 
 namespace {
-// The pixels a round pen of the given width puts around a whole-pixel point, as rows relative
-// to the point, learnt once from the painter itself.
-const std::vector<QRect>& RoundDotRows(int width) {
-  static std::vector<QRect> rows[kMaxDotSegmentWidth + 1];
+// The pixels a round pen of the given width puts around a whole-pixel point, as rectangles
+// relative to the point (rows of the same extent joined), learnt once from the painter itself.
+const std::vector<QRect>& RoundDot(int width) {
+  static std::vector<QRect> dots[kMaxDotSegmentWidth + 1];
   static bool known[kMaxDotSegmentWidth + 1] = {};
+  std::vector<QRect>& rects = dots[width];
   if (!known[width]) {
     const int side = 2 * width + 8, mid = side / 2;
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(0);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPoint(mid, mid);
     p.end();
     for (int y = 0; y < side; ++y) {
@@ -394,13 +394,20 @@ const std::vector<QRect>& RoundDotRows(int width) {
         if (!qAlpha(line[x])) { ++x; continue; }
         int e = x;
         while (e < side && qAlpha(line[e])) ++e;
-        rows[width].emplace_back(x - mid, y - mid, e - x, 1);
+        const QRect row(x - mid, y - mid, e - x, 1);
+        auto above = std::find_if(rects.begin(), rects.end(), [&](const QRect& r) {
+          return r.left() == row.left() && r.width() == row.width() && r.bottom() + 1 == row.top();
+        });
+        if (above != rects.end())
+          above->setBottom(row.bottom());
+        else
+          rects.push_back(row);
         x = e;
       }
     }
     known[width] = true;
   }
-  return rows[width];
+  return rects;
 }
 }  // namespace
 
@@ -430,10 +437,19 @@ bool TCanvas::DrawWideSegment(TPoint a, TPoint b) {
   p->setPen(Qt::NoPen);
   p->setBrush(color);
   p->drawPolygon(body, 4, Qt::WindingFill);
-  for (const QRect& r : RoundDotRows(w)) {
-    p->fillRect(r.translated(a.X, a.Y), color);
-    p->fillRect(r.translated(b.X, b.Y), color);
+  // Both dots in one call: the brush is already the pen's colour.
+  const std::vector<QRect>& dot = RoundDot(w);
+  QRect ends[2 * 8];
+  size_t count = 0;
+  for (const QRect& r : dot) {
+    if (count + 2 > std::size(ends)) {
+      p->drawRects(ends, static_cast<int>(count));
+      count = 0;
+    }
+    ends[count++] = r.translated(a.X, a.Y);
+    ends[count++] = r.translated(b.X, b.Y);
   }
+  p->drawRects(ends, static_cast<int>(count));
   return true;
 }
 
