@@ -118,7 +118,17 @@ TBitmap* TDrawObject::Bitmap() {
 void TDrawObject::ResizeNeeded() {
   if (fBlockResize) return;
   fReSizeNeeded = true;
-  Invalidate();
+  InvalidateAhead(FittedBounds());
+}
+
+TRect TDrawObject::FittedBounds() const {
+  int l = BtnPoints[0].X, t = BtnPoints[0].Y, r = l, b = t;
+  for (const TPoint& p : BtnPoints) {
+    l = std::min(l, p.X); r = std::max(r, p.X);
+    t = std::min(t, p.Y); b = std::max(b, p.Y);
+  }
+  const int left = Left() + l - fMargin, top = Top() + t - fMargin;
+  return TRect(left, top, left + (r - l) + 2 * fMargin, top + (b - t) + 2 * fMargin);
 }
 
 void TDrawObject::UpdateNeeded() {
@@ -240,14 +250,10 @@ void TDrawObject::OffsetBtns(int dx, int dy) {
 }
 
 void TDrawObject::FitBoundsToBtns() {
-  int l = BtnPoints[0].X, t = BtnPoints[0].Y, r = l, b = t;
-  for (const TPoint& p : BtnPoints) {
-    l = std::min(l, p.X); r = std::max(r, p.X);
-    t = std::min(t, p.Y); b = std::max(b, p.Y);
-  }
-  OffsetBtns(fMargin - l, fMargin - t);
-  const int newL = Left() + l - fMargin, newT = Top() + t - fMargin;
-  const int newW = (r - l) + 2 * fMargin, newH = (b - t) + 2 * fMargin;
+  const TRect fitted = FittedBounds();
+  const int newL = fitted.Left, newT = fitted.Top;
+  const int newW = fitted.Right - fitted.Left, newH = fitted.Bottom - fitted.Top;
+  OffsetBtns(Left() - newL, Top() - newT);
   if (newL != Left() || newT != Top() || newW != Width() || newH != Height()) {
     fBitmap->SetSize(newW, newH);
     fBlockResize = true;
