@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 
 namespace {
@@ -294,7 +295,10 @@ struct TSpriteKey {
     return pen == o.pen && width == o.width && brush == o.brush && count == o.count && xy == o.xy;
   }
 };
-size_t qHash(const TSpriteKey& k, size_t seed = 0) { return qHashBits(&k, sizeof k, seed); }
+size_t qHash(const TSpriteKey& k, size_t seed = 0) {
+  // The corners in use only; the rest of the array is zero in every key.
+  return qHashBits(&k, offsetof(TSpriteKey, xy) + sizeof(qint32) * 2 * static_cast<size_t>(k.count), seed);
+}
 QCache<TSpriteKey, TShapeSprite>& ShapeSprites() {
   // Never destroyed: images must not outlive the application object in static teardown.
   static auto* cache = new QCache<TSpriteKey, TShapeSprite>(4 << 20);
@@ -363,6 +367,16 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
     sp.setBrush(MakeQBrush());
     sp.drawPolygon(ToPolygon(pts), Qt::OddEvenFill);
     sp.end();
+    // Only the painted pixels are kept: the clear margin would cost blending at every copy.
+    QRect used;
+    for (int y = 0; y < made->image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(made->image.constScanLine(y));
+      for (int x = 0; x < made->image.width(); ++x)
+        if (qAlpha(line[x])) used |= QRect(x, y, 1, 1);
+    }
+    if (used.isEmpty()) used = QRect(0, 0, 1, 1);
+    made->image = made->image.copy(used);
+    made->offset += used.topLeft();
     sprite = made.get();
     if (!ShapeSprites().insert(key, made.release(), box.width() * box.height())) {
       Polygon(pts);  // too large for the cache after all; it was freed
