@@ -164,7 +164,9 @@ void TDrawObject::UpdateBitmap() {
   c->FillRect(TRect(0, 0, fBitmap->Width(), fBitmap->Height()));
   Draw(c, 0, 0);
   c->Release();
-  Invalidate();
+  // Whatever made the image stale already asked for a repaint of it; asking again from inside
+  // the paint that shows the new image would only queue a second paint.
+  if (!fPaintingSelf) Invalidate();
   fUpdateNeeded = false;
 }
 
@@ -221,7 +223,11 @@ void TDrawObject::Paint() {
     // The surface's canvas is fresh for each control, as a cleared image would be.
     Draw(c, 0, 0);
   } else {
-    if (fUpdateNeeded) UpdateBitmap();
+    if (fUpdateNeeded) {
+      fPaintingSelf = true;
+      Finally done([this] { fPaintingSelf = false; });
+      UpdateBitmap();
+    }
     c->Draw(0, 0, fBitmap);
   }
   if (!fFocused) return;

@@ -179,6 +179,8 @@ class TDrawObject : public TControl {
   bool fDblClickPressed = false;
   bool fBlockResize = false;
   bool fUpdateNeeded = false;
+  // While Paint redraws the image it is about to show.
+  bool fPaintingSelf = false;
   bool fReSizeNeeded = false;
   bool fMoving = false;
   TPoint fMovingPt;

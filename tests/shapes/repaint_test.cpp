@@ -98,4 +98,18 @@ TEST_F(RepaintTest, ASolidMovedByItsPropertiesRepaintsWhereItsLinesWereAndGo) {
   }
 }
 
+TEST_F(RepaintTest, AnObjectRedrawingItsImageInAPaintQueuesNoOtherPaint) {
+  // The solid keeps an image of itself; a new colour makes it stale and the next paint redraws it.
+  for (const TColor colour : {clRed, clBlue}) {
+    counter.paints = counter.queuedFromPaint = 0;
+    counter.painted = QRegion();
+    hub->SetColor(colour);
+    Settle();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.queuedFromPaint, 0);
+    EXPECT_TRUE((QRegion(hub->BoundsRect().toQRect()) - counter.painted).isEmpty());
+    EXPECT_FALSE(hub->IsUpdateNeeded()) << "the image was redrawn";
+  }
+}
+
 }  // namespace
