@@ -118,7 +118,17 @@ TBitmap* TDrawObject::Bitmap() {
 void TDrawObject::ResizeNeeded() {
   if (fBlockResize) return;
   fReSizeNeeded = true;
-  Invalidate();
+  InvalidateAhead(FittedBounds());
+}
+
+TRect TDrawObject::FittedBounds() const {
+  int l = BtnPoints[0].X, t = BtnPoints[0].Y, r = l, b = t;
+  for (const TPoint& p : BtnPoints) {
+    l = std::min(l, p.X); r = std::max(r, p.X);
+    t = std::min(t, p.Y); b = std::max(b, p.Y);
+  }
+  const int left = Left() + l - fMargin, top = Top() + t - fMargin;
+  return TRect(left, top, left + (r - l) + 2 * fMargin, top + (b - t) + 2 * fMargin);
 }
 
 void TDrawObject::UpdateNeeded() {
@@ -154,7 +164,9 @@ void TDrawObject::UpdateBitmap() {
   c->FillRect(TRect(0, 0, fBitmap->Width(), fBitmap->Height()));
   Draw(c, 0, 0);
   c->Release();
-  Invalidate();
+  // Whatever made the image stale already asked for a repaint of it; asking again from inside
+  // the paint that shows the new image would only queue a second paint.
+  if (!fPaintingSelf) Invalidate();
   fUpdateNeeded = false;
 }
 
@@ -211,7 +223,11 @@ void TDrawObject::Paint() {
     // The surface's canvas is fresh for each control, as a cleared image would be.
     Draw(c, 0, 0);
   } else {
-    if (fUpdateNeeded) UpdateBitmap();
+    if (fUpdateNeeded) {
+      fPaintingSelf = true;
+      Finally done([this] { fPaintingSelf = false; });
+      UpdateBitmap();
+    }
     c->Draw(0, 0, fBitmap);
   }
   if (!fFocused) return;
@@ -240,14 +256,10 @@ void TDrawObject::OffsetBtns(int dx, int dy) {
 }
 
 void TDrawObject::FitBoundsToBtns() {
-  int l = BtnPoints[0].X, t = BtnPoints[0].Y, r = l, b = t;
-  for (const TPoint& p : BtnPoints) {
-    l = std::min(l, p.X); r = std::max(r, p.X);
-    t = std::min(t, p.Y); b = std::max(b, p.Y);
-  }
-  OffsetBtns(fMargin - l, fMargin - t);
-  const int newL = Left() + l - fMargin, newT = Top() + t - fMargin;
-  const int newW = (r - l) + 2 * fMargin, newH = (b - t) + 2 * fMargin;
+  const TRect fitted = FittedBounds();
+  const int newL = fitted.Left, newT = fitted.Top;
+  const int newW = fitted.Right - fitted.Left, newH = fitted.Bottom - fitted.Top;
+  OffsetBtns(Left() - newL, Top() - newT);
   if (newL != Left() || newT != Top() || newW != Width() || newH != Height()) {
     fBitmap->SetSize(newW, newH);
     fBlockResize = true;

@@ -141,6 +141,8 @@ class TDrawObject : public TControl {
   void SetBtnCount(int Count);
   void OffsetBtns(int dx, int dy);
   void FitBoundsToBtns();
+  // The bounds (parent coordinates) FitBoundsToBtns would give the buttons as they are now.
+  TRect FittedBounds() const;
   // A refit that left the bounds as they were still tells attached lines (solids override it).
   virtual void BoundsRefitted() {}
   // The subclass that carries binary data creates and frees the stream.
@@ -179,6 +181,8 @@ class TDrawObject : public TControl {
   bool fDblClickPressed = false;
   bool fBlockResize = false;
   bool fUpdateNeeded = false;
+  // While Paint redraws the image it is about to show.
+  bool fPaintingSelf = false;
   bool fReSizeNeeded = false;
   bool fMoving = false;
   TPoint fMovingPt;

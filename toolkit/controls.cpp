@@ -65,6 +65,12 @@ void TControl::Invalidate() {
   if (fParent) fParent->update(BoundsRect().toQRect());
 }
 
+void TControl::InvalidateAhead(const TRect& next) {
+  if (!fParent) return;
+  fAhead = BoundsRect().toQRect() | next.toQRect();
+  fParent->update(fAhead);
+}
+
 void TControl::Paint() {}
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -242,11 +248,18 @@ void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
   // A control nudged by a pixel or two (dragging) overlaps where it was: one rectangle over
   // both costs the repaint nothing more and halves the bookkeeping of the dirty region.
   const QRect before = old.toQRect(), after = c->BoundsRect().toQRect();
-  if (before.intersects(after)) {
-    update(before | after);
-  } else {
-    update(before);
-    update(after);
+  // A refit while a paint is prepared whose area was invalidated ahead is painted by the paint
+  // under way or by the one still pending for that area; asking again from inside a paint
+  // would queue one more repaint for every line a dragged solid carries.
+  const bool announced = fPreparing && c->fAhead.contains(before) && c->fAhead.contains(after);
+  c->fAhead = QRect();
+  if (!announced) {
+    if (before.intersects(after)) {
+      update(before | after);
+    } else {
+      update(before);
+      update(after);
+    }
   }
   CountInExtent(c, true);
   if (OnControlBoundsChanged) OnControlBoundsChanged(c);
@@ -260,28 +273,46 @@ void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
   // Twice: preparing one control can change another already prepared (a solid refitting
   // moves the ends of the lines attached to it, whatever their z-order).
   const QList<TControl*> snapshot = fControls;
+  fPreparing = true;
+  struct TPrepared {
+    bool& flag;
+    ~TPrepared() { flag = false; }
+  } prepared{fPreparing};
   for (int pass = 0; pass < 2; ++pass)
     for (TControl* c : snapshot)
       if (c->Visible() && c->BoundsRect().toQRect().intersects(clip)) c->PreparePaint();
+  fPreparing = false;
+  // One canvas and one painter state serve every control: each gets its origin, its clip and
+  // a canvas in the state of a fresh one, which costs far less than saving and restoring the
+  // painter and making pens, brushes and fonts anew for each of thousands of controls.
+  // A clip the caller set must be kept, so then each control is painted inside a save/restore.
+  const bool callerClip = p->hasClipping();
+  p->save();
+  const QTransform base = p->transform();
+  TCanvas canvas(p);
+  struct TEnd {
+    QPainter* p;
+    ~TEnd() { p->restore(); }
+  } end{p};
   for (int i = 0; i < fControls.size(); ++i) {
     TControl* c = fControls[i];
     QRect r = c->BoundsRect().toQRect();
     if (!c->Visible() || r.isEmpty() || !r.intersects(clip)) continue;
-    p->save();
-    p->translate(c->Left(), c->Top());
-    p->setClipRect(QRect(0, 0, c->Width(), c->Height()).intersected(clip.translated(-c->Left(), -c->Top())));
-    TCanvas canvas(p);
-    canvas.Font()->Assign(c->Font());
+    if (callerClip) p->save();
+    p->setTransform(QTransform(base).translate(c->Left(), c->Top()));
+    p->setClipRect(QRect(0, 0, c->Width(), c->Height()).intersected(clip.translated(-c->Left(), -c->Top())),
+                   callerClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    canvas.ResetState(c->Font());
     c->fPaintCanvas = &canvas;
     try {
       c->Paint();
     } catch (...) {
       c->fPaintCanvas = nullptr;
-      p->restore();
+      if (callerClip) p->restore();
       throw;
     }
     c->fPaintCanvas = nullptr;
-    p->restore();
+    if (callerClip) p->restore();
   }
 }
 

@@ -69,6 +69,9 @@ class TControl : public TComponent {
   bool Visible() const { return fVisible; }
   void SetVisible(bool v);
   void Invalidate();
+  // Invalidate, and also where the bounds are about to be refitted to (parent coordinates):
+  // the refit, which happens while a paint is prepared, then asks for no repaint of its own.
+  void InvalidateAhead(const TRect& next);
   // Painting, in client coordinates, on the host's canvas. Canvas() is valid only while painting.
   virtual void Paint();
   // Called for each control about to be painted, before any of them paints and before the
@@ -149,6 +152,8 @@ class TControl : public TComponent {
   QPointer<TComponent> fCustomHint;
   bool fParentCustomHint = true;
   TCanvas* fPaintCanvas = nullptr;
+  // The area last invalidated ahead of a refit, until the bounds next change.
+  QRect fAhead;
 };
 
 class TControlHost : public QWidget {
@@ -214,6 +219,8 @@ class TControlHost : public QWidget {
   // mid-press): the control that held it gets its release at the given host point.
   void DropStaleCapture(TPoint at, TShiftState shift);
   QList<TControl*> fControls;
+  // Whether controls are being prepared for a paint (their bounds refitted).
+  bool fPreparing = false;
   QSize fExtent;
   QPointer<TControl> fOutsideExtent;
   // How many counted controls end at each right and bottom edge, and what each was counted

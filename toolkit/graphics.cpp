@@ -8,7 +8,9 @@
 #include <QPaintEngine>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 
 namespace {
@@ -94,6 +96,19 @@ void TCanvas::Release() {
     fOwnPainter.reset();
     fPainter = nullptr;
   }
+}
+
+void TCanvas::ResetState(const TFont* font) {
+  fPen.SetColor(clBlack);
+  fPen.SetStyle(psSolid);
+  fPen.SetWidth(1);
+  fBrush.SetColor(clWhite);
+  fBrush.SetStyle(bsSolid);
+  fFont.Assign(font);
+  fPenPos = TPoint();
+  fPathOpen = false;
+  if (!fPath.isEmpty()) fPath = QPainterPath();
+  fHasOverride = false;
 }
 
 QPainter* TCanvas::Painter() {
@@ -270,9 +285,23 @@ struct TShapeSprite {
   QImage image;
   QPoint offset;
 };
-QCache<QByteArray, TShapeSprite>& ShapeSprites() {
+// What the pixels of a small polygon depend on: colours and width, and the corners relative to
+// the first. A plain value, so a look-up (one for every arrow head drawn) allocates nothing.
+constexpr int kMaxSpriteCorners = 8;
+struct TSpriteKey {
+  qint32 pen = 0, width = 0, brush = 0, count = 0;
+  std::array<qint32, 2 * kMaxSpriteCorners> xy{};
+  bool operator==(const TSpriteKey& o) const {
+    return pen == o.pen && width == o.width && brush == o.brush && count == o.count && xy == o.xy;
+  }
+};
+size_t qHash(const TSpriteKey& k, size_t seed = 0) {
+  // The corners in use only; the rest of the array is zero in every key.
+  return qHashBits(&k, offsetof(TSpriteKey, xy) + sizeof(qint32) * 2 * static_cast<size_t>(k.count), seed);
+}
+QCache<TSpriteKey, TShapeSprite>& ShapeSprites() {
   // Never destroyed: images must not outlive the application object in static teardown.
-  static auto* cache = new QCache<QByteArray, TShapeSprite>(4 << 20);
+  static auto* cache = new QCache<TSpriteKey, TShapeSprite>(4 << 20);
   return *cache;
 }
 // Beyond this a shape is not worth keeping: drawing it costs more per pixel than per corner.
@@ -312,19 +341,18 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
   }
   const int pad = std::max(1, fPen.Width()) + 2;
   const QRect box(l - pad, tp - pad, r - l + 2 * pad + 1, b - tp + 2 * pad + 1);
-  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide) {
+  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide || pts.size() > kMaxSpriteCorners) {
     Polygon(pts);
     return;
   }
-  QByteArray key;
-  key.reserve(static_cast<qsizetype>(pts.size() * 8 + 20));
-  auto put = [&key](qint32 v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(fPen.Style() == psClear ? -1 : static_cast<qint32>(ColorToRGB(fPen.Color())));
-  put(fPen.Width());
-  put(fBrush.Style() == bsClear ? -1 : static_cast<qint32>(ColorToRGB(fBrush.Color())));
-  for (const TPoint& q : pts) {
-    put(q.X - pts[0].X);
-    put(q.Y - pts[0].Y);
+  TSpriteKey key;
+  key.pen = fPen.Style() == psClear ? -1 : static_cast<qint32>(ColorToRGB(fPen.Color()));
+  key.width = fPen.Width();
+  key.brush = fBrush.Style() == bsClear ? -1 : static_cast<qint32>(ColorToRGB(fBrush.Color()));
+  key.count = static_cast<qint32>(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    key.xy[2 * i] = pts[i].X - pts[0].X;
+    key.xy[2 * i + 1] = pts[i].Y - pts[0].Y;
   }
   TShapeSprite* sprite = ShapeSprites().object(key);
   if (!sprite) {
@@ -339,6 +367,16 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
     sp.setBrush(MakeQBrush());
     sp.drawPolygon(ToPolygon(pts), Qt::OddEvenFill);
     sp.end();
+    // Only the painted pixels are kept: the clear margin would cost blending at every copy.
+    QRect used;
+    for (int y = 0; y < made->image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(made->image.constScanLine(y));
+      for (int x = 0; x < made->image.width(); ++x)
+        if (qAlpha(line[x])) used |= QRect(x, y, 1, 1);
+    }
+    if (used.isEmpty()) used = QRect(0, 0, 1, 1);
+    made->image = made->image.copy(used);
+    made->offset += used.topLeft();
     sprite = made.get();
     if (!ShapeSprites().insert(key, made.release(), box.width() * box.height())) {
       Polygon(pts);  // too large for the cache after all; it was freed
@@ -346,6 +384,87 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
     }
   }
   p->drawImage(QPoint(pts[0].X, pts[0].Y) + sprite->offset, sprite->image);
+}
+
+namespace {
+// The pixels a round pen of the given width puts around a whole-pixel point, as rectangles
+// relative to the point (rows of the same extent joined), learnt once from the painter itself.
+const std::vector<QRect>& RoundDot(int width) {
+  static std::vector<QRect> dots[kMaxDotSegmentWidth + 1];
+  static bool known[kMaxDotSegmentWidth + 1] = {};
+  std::vector<QRect>& rects = dots[width];
+  if (!known[width]) {
+    const int side = 2 * width + 8, mid = side / 2;
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(0);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPoint(mid, mid);
+    p.end();
+    for (int y = 0; y < side; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      for (int x = 0; x < side;) {
+        if (!qAlpha(line[x])) { ++x; continue; }
+        int e = x;
+        while (e < side && qAlpha(line[e])) ++e;
+        const QRect row(x - mid, y - mid, e - x, 1);
+        auto above = std::find_if(rects.begin(), rects.end(), [&](const QRect& r) {
+          return r.left() == row.left() && r.width() == row.width() && r.bottom() + 1 == row.top();
+        });
+        if (above != rects.end())
+          above->setBottom(row.bottom());
+        else
+          rects.push_back(row);
+        x = e;
+      }
+    }
+    known[width] = true;
+  }
+  return rects;
+}
+}  // namespace
+
+bool TCanvas::DrawWideSegment(TPoint a, TPoint b) {
+  // A straight, solid, opaque round-capped segment of a moderate width, stroked without
+  // antialiasing on a raster surface at a whole-pixel offset, covers exactly the pixels of its
+  // flat-capped body (the rectangle about it) and of a round dot at each end. Filling that
+  // rectangle and copying the dots skips the general stroker and its curved caps, most of the
+  // cost of a line. Anything else is left to the painter.
+  const int w = fPen.Width();
+  if (fHasOverride || fClearColor || fPen.Style() != psSolid || w < 2 || w > kMaxDotSegmentWidth || a == b)
+    return false;
+  QPainter* p = fPainter;
+  const QPaintEngine* engine = p->paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || p->testRenderHint(QPainter::Antialiasing) ||
+      p->compositionMode() != QPainter::CompositionMode_SourceOver || p->opacity() != 1.0)
+    return false;
+  const QTransform& t = p->deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QColor color = ToQColor(fPen.Color());
+  // The body's corners, half the width either side of the segment.
+  const QLineF unit = QLineF(a.X, a.Y, b.X, b.Y).normalVector().unitVector();
+  const QPointF n(unit.dx() * (w / 2.0), unit.dy() * (w / 2.0));
+  const QPointF pa(a.X, a.Y), pb(b.X, b.Y);
+  const QPointF body[4] = {pa + n, pb + n, pb - n, pa - n};
+  p->setPen(Qt::NoPen);
+  p->setBrush(color);
+  p->drawPolygon(body, 4, Qt::WindingFill);
+  // Both dots in one call: the brush is already the pen's colour.
+  const std::vector<QRect>& dot = RoundDot(w);
+  QRect ends[2 * 8];
+  size_t count = 0;
+  for (const QRect& r : dot) {
+    if (count + 2 > std::size(ends)) {
+      p->drawRects(ends, static_cast<int>(count));
+      count = 0;
+    }
+    ends[count++] = r.translated(a.X, a.Y);
+    ends[count++] = r.translated(b.X, b.Y);
+  }
+  p->drawRects(ends, static_cast<int>(count));
+  return true;
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& pts) {
@@ -357,6 +476,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& pts) {
     return;
   }
   if (!Painter()) return;
+  if (pts.size() == 2 && DrawWideSegment(pts[0], pts[1])) return;
   Apply(false);
   fPainter->drawPolyline(ToPolygon(pts));
 }

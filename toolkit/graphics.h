@@ -115,6 +115,9 @@ class TFont : public QObject {
 
 class TBitmap;
 
+// The widest pen for which a straight round-capped segment is filled as its body and two dots.
+inline constexpr int kMaxDotSegmentWidth = 6;
+
 // A canvas either borrows a painter (while a control paints) or paints on a device
 // of its own (a bitmap), beginning the painter only when something is drawn.
 class TCanvas {
@@ -132,6 +135,9 @@ class TCanvas {
 
   // Ends an own painter so the device can be read or resized.
   void Release();
+  // Back to the state of a canvas just made (default pen and brush, the given font, no path,
+  // no override pen), so one canvas can serve control after control of the same paint.
+  void ResetState(const TFont* font);
   QPainter* Painter();
 
   void MoveTo(int x, int y) { fPenPos = TPoint(x, y); }
@@ -189,6 +195,9 @@ class TCanvas {
 
  private:
   friend class TBitmap;
+  // A wide solid two-point polyline drawn by a cheaper route that gives the same pixels; false
+  // when the route does not apply and the painter must draw it.
+  bool DrawWideSegment(TPoint a, TPoint b);
   void Apply(bool withBrush);
   // Turns pen and brush colours equal to the clear colour into clearing, choosing the
   // composition for the next drawing call.
