@@ -300,7 +300,9 @@ void TDrawObject::Loaded() {
 }
 
 void TDrawObject::FontChanged() {
-  fBitmap->Canvas()->Font()->Assign(Font());  // the canvas alone: no pixels are made here
+  // Drawing hands the object's font to whatever canvas it draws on, the image's included, so
+  // nothing is made here: an image's canvas costs a painter's pens, brush and font, and most
+  // objects read from a document never draw into their image.
   UpdateNeeded();
 }
 
