@@ -29,7 +29,7 @@ if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="$CXX" "${LAUNCHER[@]}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $SAN -fno-omit-frame-pointer" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$ROOT/fuzz/coverage_ignore.txt $SAN -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
   -DVELLUMO_FUZZ=ON -DVELLUMO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target document_fuzzer -j2
