@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "bench_main.h"
 #include "Glyphon2.h"
 #include "fonts.h"
 
@@ -82,12 +83,4 @@ BENCHMARK(BM_WideDashedCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Band)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowToSegments)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  RegisterBundledFonts();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

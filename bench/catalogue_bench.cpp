@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "bench_main.h"
 #include "Glyphon2.h"
 #include "arcpointpic.h"
 #include "fonts.h"
@@ -243,13 +244,4 @@ BENCHMARK_CAPTURE(BM_CatalogueExport, png, "catalogue.png")->Unit(benchmark::kMi
 BENCHMARK(BM_CatalogueFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragSolidWithBeziers)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  RegisterBundledFonts();
-  RegisterGlyphonClasses();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench_main.h"
 #include "Glyphon2.h"
 #include "fonts.h"
 #include "headless_export.h"
@@ -232,21 +233,14 @@ BENCHMARK(BM_ReadWriteDocument)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  RegisterBundledFonts();
-  RegisterGlyphonClasses();
-  // `--write-documents DIR`: only write the scale documents (for bench/measure.sh) and stop.
-  if (argc == 3 && std::strcmp(argv[1], "--write-documents") == 0) {
-    const QDir dir(QString::fromLocal8Bit(argv[2]));
+  return RunBenchmarks(argc, argv, [](int n, char** args) {
+    // `--write-documents DIR`: only write the scale documents (for bench/measure.sh) and stop.
+    if (n != 3 || std::strcmp(args[1], "--write-documents") != 0) return -1;
+    const QDir dir(QString::fromLocal8Bit(args[2]));
     for (int count : {10000, 100000})
       if (!WriteGluedGrid(dir.filePath(DocumentName(count)), count,
                           count > 10000 ? kSmallBoxes : kLabelledBoxes))
         return 1;
     return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  });
 }

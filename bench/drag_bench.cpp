@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "bench_main.h"
 #include "Glyphon2.h"
 #include "fonts.h"
 
@@ -95,13 +96,4 @@ BENCHMARK(BM_DragSolidWithLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisec
 // would need over a gigabyte of them.
 BENCHMARK(BM_LongLineStar)->Args({100, 1000})->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  RegisterBundledFonts();
-  RegisterGlyphonClasses();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

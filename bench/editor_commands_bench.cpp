@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "bench_main.h"
 #include "Glyphon2.h"
 #include "fonts.h"
 #include "main.h"
@@ -41,13 +42,4 @@ void BM_UnsavedChangesCheck(benchmark::State& state) {
 BENCHMARK(BM_AvailabilityUpdate)->Arg(0)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnsavedChangesCheck)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  RegisterBundledFonts();
-  RegisterGlyphonClasses();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIODevice>
 
+#include "bench_main.h"
 #include "Glyphon2.h"
 #include "drawing_output.h"
 #include "fonts.h"
@@ -76,13 +77,4 @@ BENCHMARK(BM_WriteSvg)->Args({10000, 10000})->Args({10000, 0})->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  RegisterBundledFonts();
-  RegisterGlyphonClasses();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
