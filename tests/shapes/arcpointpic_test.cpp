@@ -720,26 +720,16 @@ TEST(Catalogue, ArcPointAndPictureAreRegisteredByName) {
 }
 
 TEST(ArcPointPicDocument, FixtureLoadsWithItsPicturesAndSurvivesAWriteAndARead) {
-  RegisterGlyphonClasses();
-  const QString path = SourcePath("tests/fixtures/arcpointpic.vlmx");
-  QStringList original;
-  QString error;
-  ASSERT_TRUE(ReadDocumentFile(path, &original, &error)) << error.toStdString();
-  QObject owner;
-  TControlHost host;
-  host.resize(700, 500);
-  ASSERT_TRUE(LoadDocumentFile(path, &owner, &host, nullptr, &error)) << error.toStdString();
-  const QList<TDrawObject*> objects = DrawObjectsOf(&host);
+  const TFixtureDocument doc("arcpointpic.vlmx", 700, 500);
+  ASSERT_TRUE(doc.Loaded()) << doc.Error.toStdString();
   int pictures = 0;
-  for (TDrawObject* o : objects)
+  for (TDrawObject* o : doc.Objects)
     if (auto* p = qobject_cast<TPic*>(o)) {
       ++pictures;
       EXPECT_FALSE(p->Picture()->Empty()) << p->Name().toStdString();
     }
   EXPECT_EQ(pictures, 3);
-  QStringList again;
-  SaveObjectsToStrings(objects, again);
-  EXPECT_EQ(FirstDifference(again, original), "");
+  EXPECT_EQ(FirstDifference(doc.Saved(), doc.Lines), "");
 }
 
 TEST_F(PicTest, StretchedPastItsOtherCornerThePictureShowsMirrored) {

@@ -725,21 +725,11 @@ TEST_F(BezierTest, EveryClassSurvivesAWriteAndARead) {
 }
 
 TEST(BezierFixture, DocumentSurvivesAWriteAndARead) {
-  RegisterGlyphonClasses();
-  const QString path = SourcePath("tests/fixtures/bezier.vlmx");
-  QStringList original;
-  QString error;
-  ASSERT_TRUE(ReadDocumentFile(path, &original, &error)) << error.toStdString();
-  QObject owner;
-  TControlHost host;
-  host.resize(900, 700);
-  ASSERT_TRUE(LoadDocumentFile(path, &owner, &host, nullptr, &error)) << error.toStdString();
-  const QList<TDrawObject*> objects = DrawObjectsOf(&host);
+  const TFixtureDocument doc("bezier.vlmx", 900, 700);
+  ASSERT_TRUE(doc.Loaded()) << doc.Error.toStdString();
   QSet<QString> classes;
-  for (TDrawObject* o : objects) classes.insert(QString::fromLatin1(o->metaObject()->className()));
+  for (TDrawObject* o : doc.Objects) classes.insert(QString::fromLatin1(o->metaObject()->className()));
   EXPECT_TRUE(classes.contains("TBezier") && classes.contains("TSolidBezier") &&
               classes.contains("TTextBezier"));
-  QStringList again;
-  SaveObjectsToStrings(objects, again);
-  EXPECT_EQ(again, original);
+  EXPECT_EQ(doc.Saved(), doc.Lines);
 }

@@ -591,24 +591,11 @@ TEST(PolygonRegistration, ClassesAreCreatedByName) {
 // ---- a document of the whole family ----
 
 TEST(PolygonDocument, FixtureLoadsAttachedAndSurvivesAWriteAndARead) {
-  RegisterGlyphonClasses();
-  const QString path = SourcePath("tests/fixtures/polygons.vlmx");
-  QStringList original;
-  QString error;
-  ASSERT_TRUE(ReadDocumentFile(path, &original, &error)) << error.toStdString();
-
-  QObject owner;
-  TControlHost host;
-  host.resize(900, 700);
-  ASSERT_TRUE(LoadDocumentFile(path, &owner, &host, nullptr, &error)) << error.toStdString();
-  const QList<TDrawObject*> objects = DrawObjectsOf(&host);
+  const TFixtureDocument doc("polygons.vlmx", 900, 700);
+  ASSERT_TRUE(doc.Loaded()) << doc.Error.toStdString();
+  const auto find = [&doc](const QString& name) { return doc.Find(name); };
   QSet<QString> classes;
-  const auto find = [&objects](const QString& name) -> TDrawObject* {
-    for (TDrawObject* o : objects)
-      if (o->Name() == name) return o;
-    return nullptr;
-  };
-  for (TDrawObject* o : objects) classes.insert(QString::fromLatin1(o->metaObject()->className()));
+  for (TDrawObject* o : doc.Objects) classes.insert(QString::fromLatin1(o->metaObject()->className()));
   EXPECT_EQ(classes, QSet<QString>({"TPolygon", "TRandomPoly", "TStar", "TSolidArrow", "TLine"}));
   auto* line = qobject_cast<TLine*>(find("Line1"));
   auto* arrow = qobject_cast<TSolidArrow*>(find("SolidArrow1"));
@@ -627,7 +614,5 @@ TEST(PolygonDocument, FixtureLoadsAttachedAndSurvivesAWriteAndARead) {
   EXPECT_TRUE(onVertex(arrow, line->ClientToScreen(line->Button(0))));
   EXPECT_TRUE(onVertex(turned, line->ClientToScreen(line->Button(1))));
 
-  QStringList again;
-  SaveObjectsToStrings(objects, again);
-  EXPECT_EQ(again, original);
+  EXPECT_EQ(doc.Saved(), doc.Lines);
 }

@@ -1,12 +1,16 @@
-// Shared by the solid and connector tests: a drawing surface driven by real mouse
-// events, and a text box that covers the whole rectangle of its corner buttons.
+// Shared by the shape tests: a drawing surface driven by real mouse events, a text box that
+// covers the whole rectangle of its corner buttons, and a fixture document read from disk.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include "Glyphon2.h"
 #include "controls.h"
+#include "docfile.h"
+#include "proptext.h"
 #include "solid.h"
+#include "test_support.h"
 
 // Fills the box of its two corner buttons, so a press anywhere inside hits it.
 class TTestBox : public TSolidWithText {
@@ -57,4 +61,38 @@ class SurfaceTest : public ::testing::Test {
 
   QObject owner;
   TControlHost host;
+};
+
+// A document of tests/fixtures: its lines as the file holds them, and its objects loaded onto a
+// surface of the given size. Check Loaded() (with Error) before using the rest.
+struct TFixtureDocument {
+  TFixtureDocument(const char* fixture, int width, int height) {
+    RegisterGlyphonClasses();
+    host.resize(width, height);
+    const QString path = SourcePath(QStringLiteral("tests/fixtures/") + QString::fromLatin1(fixture));
+    fLoaded = ReadDocumentFile(path, &Lines, &Error) && LoadDocumentFile(path, &owner, &host, nullptr, &Error);
+    Objects = DrawObjectsOf(&host);
+  }
+  bool Loaded() const { return fLoaded; }
+  // The object the document names so, or null.
+  TDrawObject* Find(const QString& name) const {
+    for (TDrawObject* o : Objects)
+      if (o->Name() == name) return o;
+    return nullptr;
+  }
+  // What saving the loaded objects gives.
+  QStringList Saved() const {
+    QStringList again;
+    SaveObjectsToStrings(Objects, again);
+    return again;
+  }
+
+  QObject owner;
+  TControlHost host;
+  QStringList Lines;
+  QList<TDrawObject*> Objects;
+  QString Error;
+
+ private:
+  bool fLoaded = false;
 };
