@@ -65,18 +65,6 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
   return path;
 }
 
-// The object drawn alone on a silver sheet of its own size.
-QImage Render(TDrawObject& o) {
-  o.PreparePaint();
-  TBitmap bmp;
-  bmp.SetSize(o.Width(), o.Height());
-  TCanvas* c = bmp.Canvas();
-  c->Brush()->SetColor(clSilver);
-  c->FillRect(TRect(0, 0, o.Width(), o.Height()));
-  o.Draw(c, 0, 0);
-  return bmp.Image().copy();
-}
-
 constexpr QRgb kSilver = 0xFFC0C0C0;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 

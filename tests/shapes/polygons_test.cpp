@@ -47,23 +47,6 @@ T* ReadBack(QObject& owner, const QStringList& text) {
   return o;
 }
 
-TColor PixelOf(const QImage& img, int x, int y) {
-  const QRgb v = img.pixel(x, y);
-  return RGB(qRed(v), qGreen(v), qBlue(v));
-}
-
-// Draws the object alone onto a grey sheet of its own size.
-QImage Render(TDrawObject& o) {
-  o.PreparePaint();
-  TBitmap bmp;
-  bmp.SetSize(o.Width(), o.Height());
-  TCanvas* c = bmp.Canvas();
-  c->Brush()->SetColor(clSilver);
-  c->FillRect(TRect(0, 0, o.Width(), o.Height()));
-  o.Draw(c, 0, 0);
-  return bmp.Image().copy();
-}
-
 class PolygonSurface : public SurfaceTest {
  protected:
   template <class T>

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 
 #include "Glyphon2.h"
@@ -11,6 +12,23 @@
 #include "proptext.h"
 #include "solid.h"
 #include "test_support.h"
+
+// The object drawn alone on a silver sheet of its own size.
+inline QImage Render(TDrawObject& o) {
+  o.PreparePaint();
+  TBitmap bmp;
+  bmp.SetSize(o.Width(), o.Height());
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clSilver);
+  c->FillRect(TRect(0, 0, o.Width(), o.Height()));
+  o.Draw(c, 0, 0);
+  return bmp.Image().copy();
+}
+
+inline TColor PixelOf(const QImage& img, int x, int y) {
+  const QRgb v = img.pixel(x, y);
+  return RGB(qRed(v), qGreen(v), qBlue(v));
+}
 
 // Fills the box of its two corner buttons, so a press anywhere inside hits it.
 class TTestBox : public TSolidWithText {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "surface_fixture.h"
 #include "Glyphon2.h"
 #include "connector.h"
 #include "geometry.h"
@@ -42,23 +43,6 @@ QStringList Texts(const std::vector<TTextPiece>& pieces) {
 
 // Gives the object new bounds at (0, 0); the buttons scale with them.
 void Resize(TDrawObject& o, int w, int h) { o.SetBounds(0, 0, w, h); }
-
-TColor PixelOf(const QImage& img, int x, int y) {
-  const QRgb v = img.pixel(x, y);
-  return RGB(qRed(v), qGreen(v), qBlue(v));
-}
-
-// Draws the object alone onto a grey sheet of its own size.
-QImage Render(TDrawObject& o) {
-  o.PreparePaint();
-  TBitmap bmp;
-  bmp.SetSize(o.Width(), o.Height());
-  TCanvas* c = bmp.Canvas();
-  c->Brush()->SetColor(clSilver);
-  c->FillRect(TRect(0, 0, o.Width(), o.Height()));
-  o.Draw(c, 0, 0);
-  return bmp.Image().copy();
-}
 
 }  // namespace
 
