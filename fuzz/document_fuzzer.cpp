@@ -1,95 +1,11 @@
-// libFuzzer target: the document reader on arbitrary bytes, as a file or a paste would give
-// them. Whatever loads is laid out and drawn into a small picture, as an export or the first
-// paint would, and written; the written text is read and written again and must come out the
-// same, so both crashes and documents that drift on every save are found.
+// libFuzzer target: the document reader on arbitrary bytes, read, drawn, written and read
+// again (see document_round_trip.h).
 #include <QApplication>
-#include <QByteArray>
-#include <QImage>
-#include <QObject>
-#include <QStringList>
-#include <algorithm>
-#include <climits>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <type_traits>
 
 #include "Glyphon1.h"
 #include "Glyphon2.h"
-#include "component.h"
-#include "controls.h"
-#include "docfile.h"
+#include "document_round_trip.h"
 #include "fonts.h"
-#include "graphics.h"
-
-namespace {
-
-// One surface for the whole run: objects leave it when their owner frees them, and a widget
-// made per input would cost far more than reading the document.
-TControlHost* Surface() {
-  static TControlHost* surface = new TControlHost;
-  return surface;
-}
-
-// Lays the objects out as the first paint does (twice, so lines follow solids refitted first)
-// and draws them, shadows and text included, into a small picture at their places relative to
-// the drawing's top-left corner. Most of a large drawing falls outside and is clipped.
-void LayOutAndDraw(const QList<TDrawObject*>& objects) {
-  for (int pass = 0; pass < 2; ++pass)
-    for (TDrawObject* o : objects) o->PreparePaint();
-  if (objects.isEmpty()) return;
-  int left = INT_MAX, top = INT_MAX;
-  for (const TDrawObject* o : objects) {
-    left = std::min(left, o->Left());
-    top = std::min(top, o->Top());
-  }
-  static QImage image(96, 96, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  TCanvas canvas(&image);
-  canvas.Painter();
-  for (TDrawObject* o : objects) {
-    canvas.Brush()->SetStyle(bsSolid);
-    o->Draw(&canvas, o->Left() - left, o->Top() - top);
-  }
-  canvas.Release();
-}
-
-// Reads the document onto the surface (as a file from its text, as a paste from its lines),
-// lays out and draws what loaded, and writes it.
-template <class Document>
-QStringList ReadDrawWrite(const Document& doc) {
-  QObject owner;
-  try {
-    if constexpr (std::is_same_v<Document, QString>)
-      LoadObjectsFromText(doc, &owner, Surface(), nullptr);
-    else
-      LoadObjectsFromStrings(doc, &owner, Surface(), nullptr);
-  } catch (const EToolkitError&) {
-    // Refused whole as too large: nothing may stay behind.
-    if (Surface()->ControlCount() != 0) std::abort();
-    return {};
-  }
-  const QList<TDrawObject*> objects = DrawObjectsOf(Surface());
-  LayOutAndDraw(objects);
-  QStringList written;
-  SaveObjectsToStrings(objects, written);
-  return written;
-}
-
-[[noreturn]] void ReportDrift(const QStringList& first, const QStringList& second) {
-  const qsizetype n = std::min(first.size(), second.size());
-  qsizetype i = 0;
-  while (i < n && first.at(i) == second.at(i)) ++i;
-  std::fprintf(stderr, "The second write differs from the first at line %lld:\n  first:  %s\n  second: %s\n",
-               static_cast<long long>(i + 1), i < first.size() ? qPrintable(first.at(i)) : "(end)",
-               i < second.size() ? qPrintable(second.at(i)) : "(end)");
-  std::fprintf(stderr, "--- first write ---\n%s\n--- second write ---\n%s\n", qPrintable(first.join(u'\n')),
-               qPrintable(second.join(u'\n')));
-  std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -104,10 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QString text = DecodeDocumentText(QByteArrayView(data, static_cast<qsizetype>(size)));
-  const QStringList first = ReadDrawWrite(text);
-  // What the program writes it must read again, and writing that must give the same text.
-  const QStringList second = ReadDrawWrite(first);
-  if (second != first) ReportDrift(first, second);
+  document_round_trip::Check(QByteArrayView(data, static_cast<qsizetype>(size)));
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -254,27 +255,88 @@ bool WriteDocumentText(const QString& path, const QString& text, QString* error)
   return WriteDocumentBytes(path, bytes, error);
 }
 
-QStringList EncodeDataBlock(const QByteArray& raw) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
-  const int rc = compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                           reinterpret_cast<const Bytef*>(raw.constData()), static_cast<uLong>(raw.size()),
-                           Z_DEFAULT_COMPRESSION);
-  if (rc != Z_OK) throw std::runtime_error("Cannot compress the object's data: " + std::string(zError(rc)));
-  packed.truncate(static_cast<qsizetype>(size));
+namespace {
 
+// One deflate state per thread, reset between blocks. Setting one up allocates and clears
+// about 270 KB, which costs more than packing a small picture; a reset state packs exactly as
+// a new one would.
+class TDeflater {
+ public:
+  ~TDeflater() {
+    if (fReady) deflateEnd(&fStream);
+  }
+  z_stream* Fresh() {
+    if (fReady) {
+      if (deflateReset(&fStream) == Z_OK) return &fStream;
+      deflateEnd(&fStream);
+      fReady = false;
+    }
+    fStream = z_stream{};
+    const int rc = deflateInit(&fStream, Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK) throw std::runtime_error("Cannot compress the object's data: " + std::string(zError(rc)));
+    fReady = true;
+    return &fStream;
+  }
+
+ private:
+  z_stream fStream{};
+  bool fReady = false;
+};
+
+}  // namespace
+
+QStringList EncodeDataBlock(const QByteArray& raw) {
+  thread_local TDeflater deflater;
+  z_stream* zs = deflater.Fresh();
+  uLong outLeft = deflateBound(zs, static_cast<uLong>(raw.size()));
+  QByteArray packed(static_cast<qsizetype>(outLeft), Qt::Uninitialized);
+  uLong inLeft = static_cast<uLong>(raw.size());
+  zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+  zs->avail_in = 0;
+  zs->next_out = reinterpret_cast<Bytef*>(packed.data());
+  zs->avail_out = 0;
+  // zlib counts in 32-bit units: hand it the input and the room in slices, as compress2 does.
+  constexpr uLong kSlice = UINT_MAX;
+  int rc = Z_OK;
+  do {
+    if (zs->avail_out == 0) {
+      zs->avail_out = static_cast<uInt>(std::min(outLeft, kSlice));
+      outLeft -= zs->avail_out;
+    }
+    if (zs->avail_in == 0) {
+      zs->avail_in = static_cast<uInt>(std::min(inLeft, kSlice));
+      inLeft -= zs->avail_in;
+    }
+    rc = deflate(zs, inLeft ? Z_NO_FLUSH : Z_FINISH);
+  } while (rc == Z_OK);
+  if (rc != Z_STREAM_END)
+    throw std::runtime_error("Cannot compress the object's data: " + std::string(zError(rc)));
+  packed.truncate(static_cast<qsizetype>(zs->total_out));
+
+  // Two spaces, then up to 32 bytes as upper-case hex digits.
   constexpr qsizetype kBytesPerLine = 32;
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   QStringList lines;
   lines.reserve((packed.size() + kBytesPerLine - 1) / kBytesPerLine);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(packed.constData());
   for (qsizetype pos = 0; pos < packed.size(); pos += kBytesPerLine) {
-    const QByteArray hex = packed.mid(pos, kBytesPerLine).toHex().toUpper();
-    lines.append(QStringLiteral("  ") + QString::fromLatin1(hex));
+    const qsizetype n = std::min(kBytesPerLine, packed.size() - pos);
+    QString line(2 + 2 * n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    *out++ = u' ';
+    *out++ = u' ';
+    for (qsizetype i = 0; i < n; ++i) {
+      *out++ = kHex[bytes[pos + i] >> 4];
+      *out++ = kHex[bytes[pos + i] & 0xF];
+    }
+    lines.append(std::move(line));
   }
   return lines;
 }
 
 QByteArray HexLineToBytes(QStringView line) {
   QByteArray bytes;
+  bytes.reserve(std::min<qsizetype>(line.size() / 2, kMaxDataBlockLineBytes));
   for (qsizetype i = 2; i + 1 < line.size() && bytes.size() < kMaxDataBlockLineBytes; i += 2) {
     const int hi = HexDigitValue(line.at(i));
     const int lo = HexDigitValue(line.at(i + 1));

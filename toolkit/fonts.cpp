@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
+
+#include "graphics.h"
 
 bool RegisterBundledFonts() {
   static bool done = false;
@@ -13,5 +16,8 @@ bool RegisterBundledFonts() {
   for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
     if (QFile::exists(QString::fromLatin1(path))) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
   haveTahoma = QFontDatabase::families().contains(QStringLiteral("Tahoma"));
+  // Widths measured before, or before the system's fonts change, may no longer hold.
+  ForgetTextWidths();
+  if (qGuiApp) QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ForgetTextWidths(); });
   return haveTahoma;
 }

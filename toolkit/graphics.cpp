@@ -4,11 +4,13 @@
 #include <QCache>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImageReader>
 #include <QPaintEngine>
 #include <QSaveFile>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cmath>
@@ -522,16 +524,81 @@ void TCanvas::StrokeAndFillPath() {
   fPath = QPainterPath();
 }
 
-int TCanvas::TextWidth(const QString& text) { return QFontMetrics(fFont.ToQFont()).horizontalAdvance(text); }
+namespace {
+
+// Widths of strings, remembered per thread and font. Shaping a string is most of what drawing
+// text costs, and a text box measures the same strings again and again: the prefixes of its
+// line breaking, once to find the text's height and once to place it, then on every paint.
+// Only what the width depends on is part of the font's key (not colour or orientation).
+// Fonts added to the system make every remembered width stale.
+std::atomic<unsigned> gFontGeneration{0};
+
+class TTextWidths {
+ public:
+  int Width(const TFont& font, const QString& text) {
+    Table& table = TableFor(font);
+    if (const auto hit = table.widths.constFind(text); hit != table.widths.constEnd()) return *hit;
+    const int w = table.metrics.horizontalAdvance(text);
+    // Bounded: a table that outgrows what any diagram's texts need starts over.
+    if (table.widths.size() >= kMaxWidthsPerFont) table.widths.clear();
+    table.widths.insert(text, w);
+    return w;
+  }
+
+ private:
+  static constexpr qsizetype kMaxWidthsPerFont = 16384;
+  static constexpr size_t kMaxFonts = 32;
+  struct Key {
+    QString name;
+    int height;
+    int style;
+    bool operator==(const Key& o) const { return height == o.height && style == o.style && name == o.name; }
+  };
+  struct Table {
+    Key key;
+    QFontMetrics metrics;
+    QHash<QString, int> widths;
+  };
+
+  Table& TableFor(const TFont& font) {
+    const unsigned generation = gFontGeneration.load(std::memory_order_relaxed);
+    if (generation != fGeneration) {
+      fTables.clear();
+      fLast = nullptr;
+      fGeneration = generation;
+    }
+    const Key key{font.Name(), font.Height(), static_cast<int>(font.Style().toInt())};
+    if (fLast && fLast->key == key) return *fLast;
+    for (const std::unique_ptr<Table>& t : fTables)
+      if (t->key == key) return *(fLast = t.get());
+    if (fTables.size() >= kMaxFonts) fTables.clear();
+    fTables.push_back(std::make_unique<Table>(Table{key, QFontMetrics(font.ToQFont()), {}}));
+    return *(fLast = fTables.back().get());
+  }
+
+  std::vector<std::unique_ptr<Table>> fTables;
+  Table* fLast = nullptr;
+  unsigned fGeneration = 0;
+};
+
+int RememberedWidth(const TFont& font, const QString& text) {
+  thread_local TTextWidths widths;
+  return widths.Width(font, text);
+}
+
+}  // namespace
+
+void ForgetTextWidths() { gFontGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+int TCanvas::TextWidth(const QString& text) { return RememberedWidth(fFont, text); }
 int TCanvas::TextHeight(const QString&) { return QFontMetrics(fFont.ToQFont()).height(); }
 
 int TCanvas::TextFitCount(const QString& text, int maxWidth) {
-  QFontMetrics fm(fFont.ToQFont());
-  if (fm.horizontalAdvance(text) <= maxWidth) return static_cast<int>(text.size());
+  if (RememberedWidth(fFont, text) <= maxWidth) return static_cast<int>(text.size());
   int lo = 0, hi = static_cast<int>(text.size());  // fits(lo) holds, fits(hi) does not
   while (hi - lo > 1) {
     int mid = (lo + hi) / 2;
-    if (fm.horizontalAdvance(text.left(mid)) <= maxWidth) lo = mid; else hi = mid;
+    if (RememberedWidth(fFont, text.left(mid)) <= maxWidth) lo = mid; else hi = mid;
   }
   return lo;
 }
@@ -541,13 +608,14 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   if (!p || text.isEmpty()) return;
   const QFont& f = fFont.ToQFont();
   QFontMetrics fm(f);
+  const int width = RememberedWidth(fFont, text);
   p->save();
   p->translate(x, y);
   if (fFont.Orientation() != 0) p->rotate(-fFont.Orientation() / 10.0);
   if (fBrush.Style() != bsClear) {
     QBrush cell(ToQColor(fBrush.Color()));
     ClearKeyed(nullptr, &cell);
-    p->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), cell);
+    p->fillRect(QRect(0, 0, width, fm.height()), cell);
   }
   p->setFont(f);
   QPen ink(ToQColor(fFont.Color()));
@@ -555,7 +623,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   p->setPen(ink);
   p->drawText(0, fm.ascent(), text);
   p->restore();
-  fPenPos = TPoint(x + fm.horizontalAdvance(text), y);
+  fPenPos = TPoint(x + width, y);
 }
 
 void TCanvas::Draw(int x, int y, TBitmap* bmp) {

@@ -115,6 +115,10 @@ class TFont : public QObject {
 
 class TBitmap;
 
+// Drops the text widths canvases remember, in every thread: for when the fonts on the system
+// change.
+void ForgetTextWidths();
+
 // The widest pen for which a straight round-capped segment is filled as its body and two dots.
 inline constexpr int kMaxDotSegmentWidth = 6;
 

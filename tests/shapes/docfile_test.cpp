@@ -253,7 +253,9 @@ TEST_F(DocFileDirTest, OversizedFileIsRefusedWithoutReadingIt) {
 // ---- Data block ----
 
 TEST(DataBlockTest, EncodesZlibStreamAsIndentedUpperCaseHex) {
-  for (int n : {0, 1, 31, 500, 4000}) {
+  // Blocks are packed one after another with the same deflate state: a small one after a
+  // large one must come out as if packed alone.
+  for (int n : {0, 1, 31, 500, 4000, 7, 0}) {
     SCOPED_TRACE(n);
     const QByteArray raw = NoisyBytes(n);
     const QStringList lines = EncodeDataBlock(raw);

@@ -2,9 +2,11 @@
 // helper, the canvas's pixel conventions, bitmaps, and the host's z-order and mouse routing.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "component.h"
 #include "controls.h"
@@ -335,6 +337,49 @@ TEST(Canvas, TextIsPlacedByItsTopLeftCornerAndCountsWhatFits) {
   EXPECT_EQ(c->TextFitCount("HHHH", one * 2 - 1), 1);
   EXPECT_EQ(c->TextFitCount("HHHH", 0), 0);
   EXPECT_EQ(c->TextFitCount("HHHH", 1000), 4);
+}
+
+// Canvases remember the widths they measured. Whatever the font, on whatever canvas or thread,
+// and however often it changes, a width must be what Qt measures for that font now.
+TEST(Canvas, RememberedTextWidthsFollowTheFont) {
+  struct Case {
+    const char* name;
+    int height;
+    TFontStyles style;
+  };
+  const Case cases[] = {{"Tahoma", -11, {}}, {"Tahoma", -20, {}}, {"Tahoma", -20, fsBold},
+                        {"Tahoma", -20, fsItalic}, {"DejaVu Sans", -20, {}}, {"Tahoma", -11, fsUnderline}};
+  const QStringList texts = {"Wide WWW", "iiii", "Wide", "", QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")};
+  const auto check = [&](TCanvas& canvas) {
+    // Twice round, so the second round answers from what was remembered.
+    for (int round = 0; round < 2; ++round)
+      for (const Case& k : cases) {
+        canvas.Font()->SetName(k.name);
+        canvas.Font()->SetHeight(k.height);
+        canvas.Font()->SetStyle(k.style);
+        const QFontMetrics fm(canvas.Font()->ToQFont());
+        for (const QString& text : texts) {
+          SCOPED_TRACE(testing::Message() << k.name << " " << k.height << " " << text.toStdString());
+          EXPECT_EQ(canvas.TextWidth(text), fm.horizontalAdvance(text));
+          for (const int room : {0, 5, 20, 40})
+            for (int n = 0; n <= text.size(); ++n)
+              if (fm.horizontalAdvance(text.left(n)) <= room)
+                EXPECT_GE(canvas.TextFitCount(text, room), n);
+              else
+                EXPECT_LT(canvas.TextFitCount(text, room), n);
+        }
+      }
+  };
+  TBitmap bmp;
+  bmp.SetSize(10, 10);
+  check(*bmp.Canvas());
+  TCanvas other;
+  check(other);
+  std::thread worker([&] {
+    TCanvas own;
+    check(own);
+  });
+  worker.join();
 }
 
 TEST(Bitmap, TransparentColourIsLeftOutWhenDrawn) {
