@@ -498,11 +498,12 @@ class TPropTextReader {
       // An absurd font size is clamped: the text stays, drawn at the largest size we allow.
       int v;
       if (ParseIntText(value, &v)) {
-        SetPropText(held, inner, QString::number(std::clamp(v, -kMaxDocFontSize, kMaxDocFontSize)));
+        TrySetPropText(held, inner, QString::number(std::clamp(v, -kMaxDocFontSize, kMaxDocFontSize)));
         return;
       }
     }
-    SetPropText(held, inner, value);
+    // A value that does not fit is skipped, as the line is lost when a setter throws.
+    TrySetPropText(held, inner, value);
   }
 
   // The object a published object property holds ("Pen" of "Pen.Color"), or null. The keys of
@@ -519,7 +520,7 @@ class TPropTextReader {
   void ApplyPropertyKey(const TPropInfo& info, QStringView line, QStringView value, TDocLines& lines) {
     if (IsTextKind(info.Kind)) {
       QString clamped;
-      SetPropText(&fObj, info, CheckDocumentLimits(info, value, clamped));
+      TrySetPropText(&fObj, info, CheckDocumentLimits(info, value, clamped));
     } else if (info.Kind == TPropKind::Reference) {
       const QMetaObject* cls = PropObjectClass(info);
       // An empty value names no object (objects without an ObjId have an empty identifier).

@@ -205,7 +205,7 @@ TControl* TControlHost::ControlAtPos(TPoint p) const {
 void TControlHost::UpdateScrollExtent() {
   fRights.clear();
   fBottoms.clear();
-  fCounted.clear();
+  for (TControl* c : fControls) c->fExtentCounted = false;
   for (TControl* c : fControls) CountInExtent(c, true);
   if (fControls.isEmpty()) SetScrollExtent(QSize(0, 0));
 }
@@ -226,20 +226,43 @@ void Uncount(std::map<int, int>& edges, int edge) {
   const auto it = edges.find(edge);
   if (it != edges.end() && --it->second == 0) edges.erase(it);
 }
+
+// Moves one count from edge `from` to edge `to`. A control that moves or grows alone on its
+// edge takes its map node along instead of freeing one and allocating another.
+void MoveCount(std::map<int, int>& edges, int from, int to) {
+  if (from == to) return;
+  const auto source = edges.find(from);
+  const auto target = edges.find(to);
+  if (source == edges.end()) {
+    ++edges[to];
+  } else if (source->second == 1 && target == edges.end()) {
+    auto node = edges.extract(source);
+    node.key() = to;
+    edges.insert(std::move(node));
+  } else {
+    if (--source->second == 0) edges.erase(source);
+    if (target != edges.end()) ++target->second; else edges.emplace(to, 1);
+  }
+}
 }  // namespace
 
 void TControlHost::CountInExtent(TControl* c, bool present) {
-  if (const auto it = fCounted.constFind(c); it != fCounted.constEnd()) {
-    Uncount(fRights, it->first);
-    Uncount(fBottoms, it->second);
-    fCounted.erase(it);
-  }
-  if (present && c->Visible() && c != fOutsideExtent) {
-    const int right = c->Left() + c->Width(), bottom = c->Top() + c->Height();
+  const bool counts = present && c->Visible() && c != fOutsideExtent;
+  const int right = counts ? c->Left() + c->Width() : 0, bottom = counts ? c->Top() + c->Height() : 0;
+  if (c->fExtentCounted && counts) {
+    if (c->fExtentRight == right && c->fExtentBottom == bottom) return;  // the extent stands
+    MoveCount(fRights, c->fExtentRight, right);
+    MoveCount(fBottoms, c->fExtentBottom, bottom);
+  } else if (c->fExtentCounted) {
+    Uncount(fRights, c->fExtentRight);
+    Uncount(fBottoms, c->fExtentBottom);
+  } else if (counts) {
     ++fRights[right];
     ++fBottoms[bottom];
-    fCounted.insert(c, {right, bottom});
   }
+  c->fExtentCounted = counts;
+  c->fExtentRight = right;
+  c->fExtentBottom = bottom;
   SetScrollExtent(QSize(fRights.empty() ? 0 : std::max(0, fRights.rbegin()->first),
                         fBottoms.empty() ? 0 : std::max(0, fBottoms.rbegin()->first)));
 }

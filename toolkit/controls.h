@@ -154,6 +154,10 @@ class TControl : public TComponent {
   TCanvas* fPaintCanvas = nullptr;
   // The area last invalidated ahead of a refit, until the bounds next change.
   QRect fAhead;
+  // The right and bottom edges the parent counted this control with in its extent.
+  bool fExtentCounted = false;
+  int fExtentRight = 0;
+  int fExtentBottom = 0;
 };
 
 class TControlHost : public QWidget {
@@ -223,10 +227,10 @@ class TControlHost : public QWidget {
   bool fPreparing = false;
   QSize fExtent;
   QPointer<TControl> fOutsideExtent;
-  // How many counted controls end at each right and bottom edge, and what each was counted
-  // with, so that a control leaving the edge costs O(log n), never a rescan of the surface.
+  // How many counted controls end at each right and bottom edge (each control keeps what it
+  // was counted with), so that a control leaving the edge costs O(log n), never a rescan of
+  // the surface.
   std::map<int, int> fRights, fBottoms;
-  QHash<const TControl*, std::pair<int, int>> fCounted;
   TFont fFont;
   TColor fColor = clBtnFace;
   QPointer<TControl> fCapture;

@@ -240,65 +240,93 @@ QString GetPropText(const QObject* obj, const TPropInfo& info) {
 
 void SetPropText(QObject* obj, const TPropInfo& info, const QString& text) { SetPropText(obj, info, QStringView(text)); }
 
-void SetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
-  QVariant value;
+namespace {
+
+// The value the text stands for, as the property's kind takes it; false when it does not parse.
+bool ParsePropText(const TPropInfo& info, QStringView text, QVariant* value) {
   switch (info.Kind) {
     case TPropKind::Integer:
     case TPropKind::Color: {
       int n;
-      if (!ParseIntText(text, &n)) throw EToolkitError(QStringLiteral("'%1' is not a valid integer value").arg(text.toString()));
-      value = n;
-      break;
+      if (!ParseIntText(text, &n)) return false;
+      *value = n;
+      return true;
     }
     case TPropKind::Boolean: {
       const QStringView t = text.trimmed();
-      if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) value = true;
-      else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) value = false;
-      else throw EToolkitError(QStringLiteral("'%1' is not a valid Boolean value").arg(text.toString()));
-      break;
+      if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) *value = true;
+      else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) *value = false;
+      else return false;
+      return true;
     }
     case TPropKind::Enumeration: {
-      QMetaEnum me = info.Prop.enumerator();
+      const QMetaEnum me = info.Prop.enumerator();
       const QStringView t = text.trimmed();
-      int found = -1;
-      bool ok = false;
       for (int i = 0; i < me.keyCount(); ++i)
-        if (t.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) { found = me.value(i); ok = true; break; }
-      if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text.toString()));
-      value = found;
-      break;
+        if (t.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) {
+          *value = me.value(i);
+          return true;
+        }
+      return false;
     }
     case TPropKind::Set: {
-      QMetaEnum me = info.Prop.enumerator();
-      QString t = text.trimmed().toString();
-      if (t.startsWith(QLatin1Char('['))) t = t.mid(1);
-      if (t.endsWith(QLatin1Char(']'))) t.chop(1);
+      const QMetaEnum me = info.Prop.enumerator();
+      QStringView t = text.trimmed();
+      if (t.startsWith(u'[')) t = t.sliced(1);
+      if (t.endsWith(u']')) t.chop(1);
       int bits = 0;
-      for (const QString& part : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QString name = part.trimmed();
+      for (const QStringView part : t.split(u',', Qt::SkipEmptyParts)) {
+        const QStringView name = part.trimmed();
         if (name.isEmpty()) continue;
         bool ok = false;
         for (int i = 0; i < me.keyCount(); ++i)
-          if (QString::fromLatin1(me.key(i)).compare(name, Qt::CaseInsensitive) == 0) { bits |= me.value(i); ok = true; break; }
-        if (!ok) throw EToolkitError(QStringLiteral("Invalid property value '%1'").arg(text.toString()));
+          if (name.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) { bits |= me.value(i); ok = true; break; }
+        if (!ok) return false;
       }
-      value = bits;
-      break;
+      *value = bits;
+      return true;
     }
-    case TPropKind::String: value = text.toString(); break;
-    default: throw EToolkitError(QStringLiteral("Property %1 cannot be set from text").arg(info.Name));
+    case TPropKind::String: *value = text.toString(); return true;
+    default: return false;
   }
+}
+
+// Why the text does not parse for the property, as SetPropText reports it.
+QString ParseError(const TPropInfo& info, QStringView text) {
+  switch (info.Kind) {
+    case TPropKind::Integer:
+    case TPropKind::Color: return QStringLiteral("'%1' is not a valid integer value").arg(text.toString());
+    case TPropKind::Boolean: return QStringLiteral("'%1' is not a valid Boolean value").arg(text.toString());
+    case TPropKind::Enumeration:
+    case TPropKind::Set: return QStringLiteral("Invalid property value '%1'").arg(text.toString());
+    default: return QStringLiteral("Property %1 cannot be set from text").arg(info.Name);
+  }
+}
+
+// Writes a parsed value through the setter; false when the property refuses it.
+bool WriteParsed(QObject* obj, const TPropInfo& info, const QVariant& value) {
   if (info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set) {
     // Enumeration properties take their own type; convert the integer to it.
     QVariant typed(info.Prop.metaType());
     QVariant iv = value;
     if (iv.convert(info.Prop.metaType())) typed = iv;
     else typed = QVariant(info.Prop.metaType(), iv.constData());
-    if (!info.Prop.write(obj, typed) && !info.Prop.write(obj, value))
-      throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
-    return;
+    return info.Prop.write(obj, typed) || info.Prop.write(obj, value);
   }
-  if (!info.Prop.write(obj, value)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
+  return info.Prop.write(obj, value);
+}
+
+}  // namespace
+
+void SetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
+  QVariant value;
+  if (!ParsePropText(info, text, &value)) throw EToolkitError(ParseError(info, text));
+  if (!WriteParsed(obj, info, value)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
+}
+
+bool TrySetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
+  QVariant value;
+  return ParsePropText(info, text, &value) && WriteParsed(obj, info, value);
 }
 
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info) {

@@ -35,6 +35,10 @@ QString GetPropText(const QObject* obj, const TPropInfo& info);
 // EToolkitError when the text does not fit the property.
 void SetPropText(QObject* obj, const TPropInfo& info, const QString& text);
 void SetPropText(QObject* obj, const TPropInfo& info, QStringView text);
+// The same without the exception: false when the text does not fit the property or the
+// property refuses to be written (a setter may still throw its own errors). For readers of
+// hostile text, where values that do not parse are common and only skipped.
+bool TrySetPropText(QObject* obj, const TPropInfo& info, QStringView text);
 
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info);
 void SetObjectProp(QObject* obj, const TPropInfo& info, QObject* value);

@@ -139,4 +139,17 @@ TEST(ScrollExtent, FollowsTheControlsOnTheEdges) {
   a->SetBounds(20, 20, 50, 30);
   EXPECT_EQ(host->ControlsExtent(), QSize(70, 50));
   EXPECT_EQ(host->minimumSize(), QSize(70, 50));
+
+  // An edge shared by several controls stays while any of them holds it.
+  TControl* p = add(0, 0, 300, 10);
+  TControl* q = add(100, 0, 200, 10);
+  EXPECT_EQ(host->ControlsExtent().width(), 300);
+  p->SetBounds(0, 0, 250, 10);  // q still ends at 300
+  EXPECT_EQ(host->ControlsExtent().width(), 300);
+  q->SetBounds(100, 0, 150, 10);  // onto p's edge
+  EXPECT_EQ(host->ControlsExtent().width(), 250);
+  p->SetBounds(0, 0, 50, 10);  // q alone ends at 250
+  EXPECT_EQ(host->ControlsExtent().width(), 250);
+  delete q;
+  EXPECT_EQ(host->ControlsExtent(), QSize(70, 50));
 }

@@ -170,6 +170,29 @@ TEST(Props, KindsNamesAndTextValues) {
   EXPECT_THROW(SetPropText(&p, style, "psWavy"), EToolkitError);
   EXPECT_EQ(EnumNames(style).first(), "psSolid");
 
+  // The reader's way: the same parsing, a false answer instead of the exception, and nothing
+  // written when the text does not fit.
+  struct TryCase {
+    const char* name;
+    const char* text;
+    bool fits;
+    const char* after;
+  };
+  for (const TryCase& c : {TryCase{"Count", "7", true, "7"}, TryCase{"Count", "abc", false, "7"},
+                           TryCase{"Count", "99999999999", false, "7"}, TryCase{"Flag", "False", true, "False"},
+                           TryCase{"Flag", "yes", false, "False"}, TryCase{"Style", "psDot", true, "psDot"},
+                           TryCase{"Style", "psWavy", false, "psDot"},
+                           TryCase{"Styles", " [ fsBold , fsUnderline ] ", true, "fsBold,fsUnderline"},
+                           TryCase{"Styles", "fsBold,fsHeavy", false, "fsBold,fsUnderline"},
+                           TryCase{"Caption", "", true, ""}}) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+    TPropInfo info;
+    ASSERT_TRUE(FindPropInfo(&p, c.name, &info));
+    EXPECT_EQ(TrySetPropText(&p, info, QString::fromLatin1(c.text)), c.fits);
+    EXPECT_EQ(GetPropText(&p, info), c.after);
+  }
+  EXPECT_TRUE(TrySetPropText(&p, count, u"-5")) << "a setter that ignores a value still took it";
+
   TPropInfo buddy;
   FindPropInfo(&p, "Buddy", &buddy);
   TProbe q(&owner);
