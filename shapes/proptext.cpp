@@ -112,19 +112,40 @@ class TTextLines final : public TDocLines {
   }
 
  private:
+  // The next occurrence of one line-end character, remembered with where the search began:
+  // it answers for any start between the two, so each character of the text is searched once
+  // per pass however the line ends mix (a text with CR ends only must not search to its end
+  // for an LF on every line).
+  struct TNextEnd {
+    char16_t Char;
+    qsizetype From = -1, At = -1;  // At: the occurrence, or the text's size for none
+    qsizetype After(QStringView text, qsizetype start) {
+      if (From < 0 || start < From || start > At) {
+        // Qt's search runs many characters a step, which a character loop does not.
+        const qsizetype i = text.indexOf(QChar(Char), start);
+        From = start;
+        At = i < 0 ? text.size() : i;
+      }
+      return At;
+    }
+  };
+
   void Find() {
-    const char16_t* p = fText.utf16();
     const qsizetype n = fText.size();
-    qsizetype e = fStart;
-    // Text characters lie above both line ends: one comparison for most of them.
-    while (e < n && (p[e] > u'\r' || (p[e] != u'\r' && p[e] != u'\n'))) ++e;
+    if (fStart >= n) {
+      fEnd = fNext = fStart;
+      return;
+    }
+    const qsizetype lf = fLf.After(fText, fStart), cr = fCr.After(fText, fStart);
+    const qsizetype e = std::min(lf, cr);
     fEnd = e;
-    fNext = e < n && p[e] == u'\r' && e + 1 < n && p[e + 1] == u'\n' ? e + 2 : e + 1;
+    fNext = e < n && cr == e && lf == e + 1 ? e + 2 : e + 1;
   }
 
   QStringView fText;
   qsizetype fStart = 0, fEnd = 0, fNext = 0;
   qint64 fLine = 1;
+  TNextEnd fLf{u'\n'}, fCr{u'\r'};
 };
 
 // Where c first occurs in s at or after from, or -1. A plain loop: the lines it searches are

@@ -161,8 +161,9 @@ TEST_F(HostileDocumentTest, ADocumentBeyondTheMemoryBudgetIsRefusedWhole) {
 
 TEST_F(HostileDocumentTest, TheTextReaderReadsAsTheLineReader) {
   const QString text = QStringLiteral(
-      "junk before\r\n[TRectangle:R1]\r\nLeft=5\rTop=7\nStrings={\n  a\r\n  [b=c\n}\nPadding=3\n[TLine:L1]\n"
-      "ButtonCount=3\r\nBtnPoints=(1,2) (3,4) (5,6)");
+      "junk before\r\n[TRectangle:R1]\r\nLeft=5\rTop=7\nStrings={\n  a\r\n  [b=c\n}\nPadding=3\n\rjunk\r\r"
+      "Padding=4\n\n[TLine:L1]\n"
+      "ButtonCount=3\r\nBtnPoints=(1,2) (3,4) (5,6)\r");
   TControlHost viaText, viaLines;
   QObject o1, o2;
   LoadObjectsFromText(text, &o1, &viaText, nullptr);
@@ -174,6 +175,7 @@ TEST_F(HostileDocumentTest, TheTextReaderReadsAsTheLineReader) {
   EXPECT_EQ(a, b);
   EXPECT_TRUE(a.contains("  [b=c"));
   EXPECT_TRUE(a.contains("Top=7"));
+  EXPECT_TRUE(a.contains("Padding=4")) << "read past CR CR and LF CR";
 }
 
 TEST_F(HostileDocumentTest, AbsurdFontSizesAndPaddingsAreClampedAndStillDraw) {
