@@ -42,15 +42,9 @@ void BM_RoundTripCorpus(benchmark::State& state) {
 void BM_Phase(benchmark::State& state, int phase) {
   for (auto _ : state) {
     for (const QByteArray& input : Inputs()) {
-      const QString text = DecodeDocumentText(input);
       QObject owner;
-      try {
-        LoadObjectsFromText(text, &owner, document_round_trip::Surface(), nullptr);
-      } catch (const EToolkitError&) {
-        continue;
-      }
+      const QList<TDrawObject*> objects = document_round_trip::Read(DecodeDocumentText(input), &owner);
       if (phase == 0) continue;
-      const QList<TDrawObject*> objects = DrawObjectsOf(document_round_trip::Surface());
       document_round_trip::LayOutAndDraw(objects);
       if (phase == 1) continue;
       QStringList written;

@@ -56,26 +56,54 @@ inline void LayOutAndDraw(const QList<TDrawObject*>& objects, bool draw = true) 
   canvas.Release();
 }
 
-// Reads the document onto the surface (as a file from its text, as a paste from its lines),
-// lays out and draws what loaded, and writes it.
+// Reads the document onto the surface, from its text as a file is read or from its lines as
+// a paste is. Returns the objects read; none when it was refused whole as too large.
 template <class Document>
-QStringList ReadDrawWrite(const Document& doc) {
-  QObject owner;
+QList<TDrawObject*> Read(const Document& doc, QObject* owner) {
   try {
     if constexpr (std::is_same_v<Document, QString>)
-      LoadObjectsFromText(doc, &owner, Surface(), nullptr);
+      LoadObjectsFromText(doc, owner, Surface(), nullptr);
     else
-      LoadObjectsFromStrings(doc, &owner, Surface(), nullptr);
+      LoadObjectsFromStrings(doc, owner, Surface(), nullptr);
   } catch (const EToolkitError&) {
-    // Refused whole as too large: nothing may stay behind.
+    // Nothing may stay behind.
     if (Surface()->ControlCount() != 0) std::abort();
     return {};
   }
-  const QList<TDrawObject*> objects = DrawObjectsOf(Surface());
-  LayOutAndDraw(objects, std::is_same_v<Document, QString>);
+  return DrawObjectsOf(Surface());
+}
+
+// The first half: the text read as a file, laid out and drawn, and written as lines, as a
+// copy writes them.
+inline QStringList FirstPass(const QString& text) {
+  QObject owner;
+  const QList<TDrawObject*> objects = Read(text, &owner);
+  LayOutAndDraw(objects);
   QStringList written;
   SaveObjectsToStrings(objects, written);
   return written;
+}
+
+// The second half: those lines read as a paste, laid out, and written as a save writes a
+// file. They are not drawn: they must write what the drawn objects wrote, so drawing them
+// again would find nothing new.
+inline QString SecondPass(const QStringList& lines) {
+  QObject owner;
+  const QList<TDrawObject*> objects = Read(lines, &owner);
+  LayOutAndDraw(objects, false);
+  return SaveObjectsToText(objects);
+}
+
+// Whether text is the lines, each ended by CR LF, as a file holds them.
+inline bool SameText(const QStringList& lines, QStringView text) {
+  qsizetype at = 0;
+  for (const QString& line : lines) {
+    if (text.size() - at < line.size() + 2 || text.sliced(at, line.size()) != line ||
+        text.sliced(at + line.size(), 2) != u"\r\n")
+      return false;
+    at += line.size() + 2;
+  }
+  return at == text.size();
 }
 
 [[noreturn]] inline void ReportDrift(const QStringList& first, const QStringList& second) {
@@ -90,13 +118,13 @@ QStringList ReadDrawWrite(const Document& doc) {
   std::abort();
 }
 
-// The whole check on one input; aborts, with the two texts on standard error, on drift.
+// The whole check on one input; aborts, with the two writes on standard error, on drift.
 inline void Check(QByteArrayView data) {
-  const QString text = DecodeDocumentText(data);
-  const QStringList first = ReadDrawWrite(text);
-  // What the program writes it must read again, and writing that must give the same text.
-  const QStringList second = ReadDrawWrite(first);
-  if (second != first) ReportDrift(first, second);
+  const QStringList first = FirstPass(DecodeDocumentText(data));
+  // What the program writes it must read again, and writing that must give the same text:
+  // through the other reader and the other writer, which must agree with the first two.
+  const QString second = SecondPass(first);
+  if (!SameText(first, second)) ReportDrift(first, SplitDocumentLines(second));
 }
 
 }  // namespace document_round_trip

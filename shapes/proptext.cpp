@@ -625,6 +625,14 @@ class TPropTextReader {
   void ReadDataBlock(TDocLines& lines) {
     TMemoryStream* stream = fObj.fDataStream;
     if (stream) stream->Clear();
+    // However the block ends (whole, damaged, empty or refused), the object is told what its
+    // data now is: a picture decoded from an earlier block must not stay on show while the
+    // data that a save writes is gone.
+    const auto told = qScopeGuard([&] {
+      if (!stream) return;
+      stream->SetPosition(0);
+      fObj.BinaryDataLoaded();
+    });
     QByteArray packed;
     bool damaged = false;
     for (; lines.InSection() && lines.Current().size() >= 4; lines.Next()) {
@@ -647,8 +655,6 @@ class TPropTextReader {
     }
     Claim(raw.size());
     stream->Write(raw);
-    stream->SetPosition(0);
-    fObj.BinaryDataLoaded();
   }
 
   enum class TPass { Buttons, Rest };

@@ -3,30 +3,44 @@
 #include <QHash>
 
 namespace {
-// The names of each owner's components (lower case, with a count), so that checking a name
-// does not scan every sibling: reading a large document names thousands of objects.
-QHash<const QObject*, QHash<QString, int>>& NameIndex() {
-  static QHash<const QObject*, QHash<QString, int>> index;
-  return index;
+// A component name as the index compares it: without regard to case, folded unit by unit
+// (names are ASCII identifiers; anything else takes Unicode's folding). The key holds the
+// name itself, so looking a name up makes no folded copy of it.
+struct TNameKey {
+  QString Name;
+};
+
+char16_t FoldUnit(char16_t u) {
+  if (u < 0x80) return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + (u'a' - u'A')) : u;
+  return QChar(u).toCaseFolded().unicode();
 }
 
-// A name as the index holds it. Component names are identifiers (ASCII), lowered here without
-// Unicode's tables; anything else takes the general way.
-QString IndexKey(const QString& name) {
-  QString key(name.size(), Qt::Uninitialized);
-  char16_t* d = reinterpret_cast<char16_t*>(key.data());
-  for (QChar c : name) {
-    const char16_t u = c.unicode();
-    if (u >= 0x80) return name.toLower();
-    *d++ = u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + (u'a' - u'A')) : u;
-  }
-  return key;
+bool operator==(const TNameKey& a, const TNameKey& b) {
+  if (a.Name.size() != b.Name.size()) return false;
+  const char16_t* x = reinterpret_cast<const char16_t*>(a.Name.constData());
+  const char16_t* y = reinterpret_cast<const char16_t*>(b.Name.constData());
+  for (qsizetype i = 0; i < a.Name.size(); ++i)
+    if (x[i] != y[i] && FoldUnit(x[i]) != FoldUnit(y[i])) return false;
+  return true;
+}
+
+size_t qHash(const TNameKey& k, size_t seed = 0) {
+  size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+  for (QChar c : k.Name) h = (h ^ FoldUnit(c.unicode())) * 0x100000001B3ull;
+  return h;
+}
+
+// The names of each owner's components (with a count), so that checking a name does not scan
+// every sibling: reading a large document names thousands of objects.
+QHash<const QObject*, QHash<TNameKey, int>>& NameIndex() {
+  static QHash<const QObject*, QHash<TNameKey, int>> index;
+  return index;
 }
 
 void IndexName(const QObject* owner, const QString& name, int delta) {
   if (!owner || name.isEmpty()) return;
   auto& names = NameIndex()[owner];
-  const QString key = IndexKey(name);
+  const TNameKey key{name};
   int& n = names[key];
   n += delta;
   if (n <= 0) names.remove(key);
@@ -72,7 +86,7 @@ bool TComponent::NameTaken(QObject* owner, const QString& name, const QObject* e
   if (!owner || name.isEmpty()) return false;
   auto it = NameIndex().constFind(owner);
   if (it == NameIndex().constEnd()) return false;
-  int n = it->value(IndexKey(name));
+  int n = it->value(TNameKey{name});
   if (except && except->parent() == owner && qobject_cast<const TComponent*>(except) &&
       except->objectName().compare(name, Qt::CaseInsensitive) == 0)
     --n;

@@ -6,15 +6,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <climits>
 
 #include "Glyphon1.h"
 #include "Glyphon2.h"
 #include "controls.h"
+#include "docfile.h"
 #include "graphics.h"
 
 namespace {
@@ -61,7 +64,32 @@ TEST_F(HostileDocumentTest, WritingWhatWasReadIsAFixedPoint) {
   const QStringList zLine = {"[TZLine:ZLine1]", "ButtonCount=4", "BtnPoints=(6,6) (50,6) (50,77) (95,77) ",
                              "Left=1000", "Top=1000", "Width=101", "Height=83", "Connection1=00000001",
                              "Connection2=00000002", ""};
+  // A picture whose data a later, damaged block replaces, with a line glued tightly to it.
+  QStringList pictureThenDamage = {"[TPic:Pic1]", "Left=0", "Top=0", "Width=100", "Height=100", "Data={"};
+  {
+    // A disc on the transparent colour: glued tightly, a line ends at the disc, not the box.
+    QImage picture(80, 80, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    {
+      QPainter p(&picture);
+      p.setBrush(Qt::darkBlue);
+      p.drawEllipse(QRect(20, 20, 40, 40));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    pictureThenDamage << EncodeDataBlock(png) << "}"
+                      << "TightConnections=True"
+                      << "ObjId=00000001"
+                      << "Data=A"
+                      << ""
+                      << "[TLLine:LLine1]"
+                      << "Connection2=00000001"
+                      << "";
+  }
   const Case cases[] = {
+      {"a picture replaced by a damaged data block, a line glued to it", pictureThenDamage},
       {"an angle before the buttons of a diamond",
        {"[TDiamond:Diamond1]", "Angle=30", "ButtonCount=6",
         "BtnPoints=(6,6) (106,66) (6,36) (56,6) (106,36) (56,66) ", "Height=72", "Left=10", "Top=10", "Width=112"}},

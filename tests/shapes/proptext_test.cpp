@@ -427,7 +427,10 @@ TEST_F(PropTextTest, DamagedDataBlocksLeaveTheDataEmptyAndLoseNothingElse) {
     text << block << QStringLiteral("}") << QStringLiteral("Left=8");
     p->PropStrings() = text;
     p->LoadFromPropStrings();
-    EXPECT_EQ(p->Loads, 0);
+    // Told once that its data is now empty: what it shows from the old data must go, as the
+    // data a save would write has gone.
+    EXPECT_EQ(p->Loads, 1);
+    EXPECT_TRUE(p->LoadedBytes.isEmpty());
     EXPECT_TRUE(p->DataStream()->Data().isEmpty());
     EXPECT_EQ(p->Top(), 3);
     EXPECT_EQ(p->Left(), 8);
