@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan and UBSan) in their own build folder and runs
-# the document fuzzer on the seed corpus for a while. New interesting inputs go to a work
-# corpus in the build folder; a crash leaves its input there as crash-* and fails the run.
+# Builds the libFuzzer target with clang in a build folder of its own and fuzzes the document
+# reader on the seed corpus for a while. New interesting inputs go to a work corpus in the build
+# folder; a crash, a sanitizer report or a drifting round trip leaves its input there as crash-*
+# and fails the run.
 #
-# Usage: fuzz/run_fuzz.sh [--build-dir DIR] [--seconds N] [-- extra libFuzzer options]
+# Two builds, as the sanitizers cost:
+#   fast (the default)  coverage and UndefinedBehaviorSanitizer's checks on arithmetic and values
+#                       (signed overflow, shifts, division, float to integer, array bounds,
+#                       enumeration and Boolean values): well over a thousand inputs a second on
+#                       one core. The build for finding.
+#   memory              AddressSanitizer and all of UndefinedBehaviorSanitizer, at about a third
+#                       of the speed. With --replay DIR it runs every input of DIR (the fast
+#                       build's work corpus, say) and of the seed corpus once, and stops: what the
+#                       fast build found is checked for memory errors too.
+#
+# Usage: fuzz/run_fuzz.sh [--mode fast|memory] [--build-dir DIR] [--seconds N] [--replay DIR]
+#                         [-- extra libFuzzer options]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD="$ROOT/build-fuzz"
+MODE=fast
+BUILD=
 SECONDS_TO_RUN=60
+REPLAY=
 while [ $# -gt 0 ]; do
   case "$1" in
+    --mode) MODE=$2; shift 2 ;;
     --build-dir) BUILD=$2; shift 2 ;;
     --seconds) SECONDS_TO_RUN=$2; shift 2 ;;
+    --replay) REPLAY=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "run_fuzz.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -23,7 +39,23 @@ case "$("$CXX" --version 2>/dev/null | head -1)" in
   *) CXX=clang++ ;;
 esac
 
-SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+case "$MODE" in
+  fast)
+    BUILD=${BUILD:-$ROOT/build-fuzz-fast}
+    CHECKS="signed-integer-overflow,shift,integer-divide-by-zero,float-cast-overflow,bounds,bool,enum,return,unreachable,vla-bound,builtin"
+    SAN="-fsanitize=$CHECKS -fno-sanitize-recover=$CHECKS"
+    ;;
+  memory)
+    BUILD=${BUILD:-$ROOT/build-fuzz}
+    SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    ;;
+  *) echo "run_fuzz.sh: --mode is fast or memory, not $MODE" >&2; exit 2 ;;
+esac
+if [ -n "$REPLAY" ] && [ "$MODE" != memory ]; then
+  echo "run_fuzz.sh: --replay checks inputs with the memory build (--mode memory)" >&2
+  exit 2
+fi
+
 LAUNCHER=()
 if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
@@ -45,11 +77,19 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
+# Options of both builds:
+#  - one process owns the work corpus: no rereading it for other processes' finds (-reload=0);
+#  - no leak checks: they need the leak detector that Qt's caches rule out;
+#  - the plain schedule (-entropic=0): the entropic one weighs every feature of every run, which
+#    at this speed cost more than running the input (about a third of all time).
+COMMON=(-max_len=16384 -timeout=20 -rss_limit_mb=3072 -reload=0 -detect_leaks=0 -entropic=0
+        -dict="$ROOT/fuzz/document.dict" -print_final_stats=1)
+
+cd "$BUILD"
+if [ -n "$REPLAY" ]; then
+  mkdir -p "$REPLAY"
+  exec ./document_fuzzer "${COMMON[@]}" -runs=0 "$@" "$REPLAY" "$ROOT/fuzz/corpus"
+fi
 WORK="$BUILD/document_corpus"
 mkdir -p "$WORK"
-cd "$BUILD"
-# One process owns the work corpus: no rereading it for other processes' finds, and no leak
-# checks (they need the leak detector that Qt's caches rule out).
-exec ./document_fuzzer -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=20 -rss_limit_mb=3072 \
-  -reload=0 -detect_leaks=0 \
-  -dict="$ROOT/fuzz/document.dict" -print_final_stats=1 "$@" "$WORK" "$ROOT/fuzz/corpus"
+exec ./document_fuzzer "${COMMON[@]}" -max_total_time="$SECONDS_TO_RUN" "$@" "$WORK" "$ROOT/fuzz/corpus"

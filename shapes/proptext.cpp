@@ -149,8 +149,10 @@ class TTextLines final : public TDocLines {
 };
 
 // Where c first occurs in s at or after from, or -1. A plain loop: the lines it searches are
-// short, and Qt's general search costs more than the search itself on them.
-qsizetype Find(QStringView s, char16_t c, qsizetype from = 0) {
+// short, and Qt's general search costs more than the search itself on them. This and the other
+// character scanners stay out of line, so that the fuzz build can leave their loops out of its
+// comparison tracing (fuzz/coverage_ignore.txt), which inlined copies would not.
+Q_NEVER_INLINE qsizetype Find(QStringView s, char16_t c, qsizetype from = 0) {
   const char16_t* p = s.utf16();
   for (qsizetype i = from; i < s.size(); ++i)
     if (p[i] == c) return i;
@@ -158,14 +160,14 @@ qsizetype Find(QStringView s, char16_t c, qsizetype from = 0) {
 }
 
 // Whether a line opens a block of lines ("Strings={").
-bool OpensBlock(QStringView line) {
+Q_NEVER_INLINE bool OpensBlock(QStringView line) {
   for (qsizetype i = Find(line, u'='); i >= 0 && i + 1 < line.size(); i = Find(line, u'=', i + 1))
     if (line.at(i + 1) == u'{') return true;
   return false;
 }
 
 // Removes the characters up to `limit` (inclusive) from both ends.
-QStringView TrimLow(QStringView s, char16_t limit) {
+Q_NEVER_INLINE QStringView TrimLow(QStringView s, char16_t limit) {
   qsizetype b = 0, e = s.size();
   while (b < e && s.at(b).unicode() <= limit) ++b;
   while (e > b && s.at(e - 1).unicode() <= limit) --e;

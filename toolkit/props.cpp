@@ -81,7 +81,7 @@ struct TClassProps {
 // The case-folded form of a property name. Published names are ASCII identifiers, so a name
 // that folds to anything else matches none (false). Short names stay in the string's own
 // buffer: no allocation for a look-up.
-bool FoldName(QStringView name, std::string* out) {
+Q_NEVER_INLINE bool FoldName(QStringView name, std::string* out) {
   out->resize(static_cast<size_t>(name.size()));
   char* d = out->data();
   for (QChar c : name) {
