@@ -284,6 +284,8 @@ class TDocText {
     if (fLength + n > fText.size()) fText.resize(std::max(fText.size() * 2, fLength + n));
   }
   void Put(const char16_t* s, qsizetype n) {
+    // An empty value may be a null string, whose characters are a null pointer.
+    if (n <= 0) return;
     Reserve(n);
     std::memcpy(Data() + fLength, s, size_t(n) * sizeof(char16_t));
     fLength += n;
