@@ -85,9 +85,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 COMMON=(-max_len=16384 -timeout=20 -rss_limit_mb=3072 -reload=0 -detect_leaks=0 -entropic=0
         -dict="$ROOT/fuzz/document.dict" -print_final_stats=1)
 
-cd "$BUILD"
 if [ -n "$REPLAY" ]; then
   mkdir -p "$REPLAY"
+  REPLAY=$(cd "$REPLAY" && pwd)  # the fuzzer runs in the build folder
+fi
+cd "$BUILD"
+if [ -n "$REPLAY" ]; then
   exec ./document_fuzzer "${COMMON[@]}" -runs=0 "$@" "$REPLAY" "$ROOT/fuzz/corpus"
 fi
 WORK="$BUILD/document_corpus"
