@@ -539,14 +539,20 @@ class TTextWidths {
     Table& table = TableFor(font);
     if (const auto hit = table.widths.constFind(text); hit != table.widths.constEnd()) return *hit;
     const int w = table.metrics.horizontalAdvance(text);
-    // Bounded: a table that outgrows what any diagram's texts need starts over.
-    if (table.widths.size() >= kMaxWidthsPerFont) table.widths.clear();
+    // Bounded by what the labels of a few diagrams need, not by what a hostile document holds:
+    // long texts are measured afresh each time, and past the budget everything starts over.
+    if (text.size() > kMaxRememberedLength) return w;
+    if (fEntries >= kMaxEntries || fChars + text.size() > kMaxChars) Forget();
     table.widths.insert(text, w);
+    ++fEntries;
+    fChars += text.size();
     return w;
   }
 
  private:
-  static constexpr qsizetype kMaxWidthsPerFont = 16384;
+  static constexpr qsizetype kMaxRememberedLength = 256;
+  static constexpr qsizetype kMaxEntries = 32768;
+  static constexpr qsizetype kMaxChars = qsizetype(1) << 20;  // 2 MB of characters
   static constexpr size_t kMaxFonts = 32;
   struct Key {
     QString name;
@@ -565,20 +571,30 @@ class TTextWidths {
     if (generation != fGeneration) {
       fTables.clear();
       fLast = nullptr;
+      fEntries = fChars = 0;
       fGeneration = generation;
     }
     const Key key{font.Name(), font.Height(), static_cast<int>(font.Style().toInt())};
     if (fLast && fLast->key == key) return *fLast;
     for (const std::unique_ptr<Table>& t : fTables)
       if (t->key == key) return *(fLast = t.get());
-    if (fTables.size() >= kMaxFonts) fTables.clear();
+    if (fTables.size() >= kMaxFonts) {
+      fTables.clear();
+      fEntries = fChars = 0;
+    }
     fTables.push_back(std::make_unique<Table>(Table{key, QFontMetrics(font.ToQFont()), {}}));
     return *(fLast = fTables.back().get());
+  }
+
+  void Forget() {
+    for (const std::unique_ptr<Table>& t : fTables) t->widths.clear();
+    fEntries = fChars = 0;
   }
 
   std::vector<std::unique_ptr<Table>> fTables;
   Table* fLast = nullptr;
   unsigned fGeneration = 0;
+  qsizetype fEntries = 0, fChars = 0;
 };
 
 int RememberedWidth(const TFont& font, const QString& text) {

@@ -403,6 +403,23 @@ TEST(Canvas, RememberedTextWidthsFollowTheFont) {
     check(own);
   });
   worker.join();
+
+  // Past what it may remember (more texts than it keeps, and texts too long to keep), the
+  // canvas still measures what Qt measures.
+  other.Font()->SetName("Tahoma");
+  other.Font()->SetHeight(-13);
+  other.Font()->SetStyle({});
+  const QFontMetrics fm(other.Font()->ToQFont());
+  const QString longText = QString("Wide words ").repeated(40);
+  for (int i = 0; i < 40000; ++i) {
+    const QString text = QString::number(i * 7919);
+    const int w = other.TextWidth(text);
+    if (i % 997 == 0) {
+      EXPECT_EQ(w, fm.horizontalAdvance(text)) << text.toStdString();
+      EXPECT_EQ(other.TextWidth(longText), fm.horizontalAdvance(longText));
+      EXPECT_EQ(other.TextWidth("Wide WWW"), fm.horizontalAdvance("Wide WWW"));
+    }
+  }
 }
 
 TEST(Bitmap, TransparentColourIsLeftOutWhenDrawn) {
