@@ -444,12 +444,13 @@ TSolidBezier::TSolidBezier(QObject* owner) : TUnattachedBezier(owner) {
   SaveSizeInfo();
   // The border stays within half the pen whichever is set last, so a band reads back as it
   // was written whatever the order of its keys.
-  QObject::connect(Pen(), &TPen::changed, this, [this] {
+  Pen()->OwnerChanged = [this, margin = std::move(Pen()->OwnerChanged)] {
+    if (margin) margin();
     const int most = std::max(Pen()->Width() / 2, 0);
     if (fBorder <= most) return;
     fBorder = most;
     UpdateNeeded();
-  });
+  };
 }
 
 void TSolidBezier::SetBorderWidth(int Value) {

@@ -32,7 +32,7 @@ TDrawObject::TDrawObject(QObject* owner) : TControl(owner) {
   fPen = new TPenEx(this);
   fPen->SetWidth(2);
   // Connected only now, so setting the default width above does not recompute the margin.
-  connect(fPen, &TPen::changed, this, [this] { CalcMargin(); });
+  fPen->OwnerChanged = [this] { CalcMargin(); };
   SetBtnCount(2);
   SavedInfo.ZoomAsPercent = 100;
   fBtnSize = 4;

@@ -117,7 +117,7 @@ TPoint TSolid::QuadScreenPt(TQuadConnection QuadConnect) {
 
 TSolidWithText::TSolidWithText(QObject* owner) : TSolid(owner), fStrings(std::make_unique<TStrings>()) {
   fPadding = 4;
-  connect(fStrings.get(), &TStrings::changed, this, [this] { UpdateNeeded(); });
+  fStrings->OwnerChanged = [this] { UpdateNeeded(); };
   SetParentFont(true);
 }
 

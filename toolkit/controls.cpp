@@ -10,10 +10,10 @@
 // ---- TControl ----
 
 TControl::TControl(QObject* owner) : TComponent(owner) {
-  connect(&fFont, &TFont::changed, this, [this] {
+  fFont.OwnerChanged = [this] {
     if (!fSettingParentFont) fParentFont = false;
     FontChanged();
-  });
+  };
 }
 
 TControl::~TControl() {

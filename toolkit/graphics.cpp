@@ -28,17 +28,17 @@ int MulDiv(int a, int b, int c) {
 
 // ---- TPen / TBrush / TFont ----
 
-void TPen::SetColor(TColor c) { if (fColor != c) { fColor = c; emit changed(); } }
-void TPen::SetStyle(TPenStyle s) { if (fStyle != s) { fStyle = s; emit changed(); } }
+void TPen::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }
+void TPen::SetStyle(TPenStyle s) { if (fStyle != s) { fStyle = s; Changed(); } }
 void TPen::SetWidth(int w) {
   if (w < 0) w = 0;
-  if (fWidth != w) { fWidth = w; emit changed(); }
+  if (fWidth != w) { fWidth = w; Changed(); }
 }
 void TPen::Assign(const TPen* o) {
   if (!o || o == this) return;
   if (fColor == o->fColor && fStyle == o->fStyle && fWidth == o->fWidth) return;
   fColor = o->fColor; fStyle = o->fStyle; fWidth = o->fWidth;
-  emit changed();
+  Changed();
 }
 
 void TBrush::SetColor(TColor c) { if (fColor != c) { fColor = c; emit changed(); } }
@@ -50,7 +50,11 @@ void TBrush::Assign(const TBrush* o) {
   emit changed();
 }
 
-void TFont::Changed() { fCache.reset(); emit changed(); }
+void TFont::Changed() {
+  fCache.reset();
+  if (OwnerChanged) OwnerChanged();
+  emit changed();
+}
 void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(); } }
 void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }
 void TFont::SetHeight(int h) { if (fHeight != h) { fHeight = h; Changed(); } }

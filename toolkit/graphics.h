@@ -30,10 +30,18 @@ class TPen : public QObject {
   int Width() const { return fWidth; }
   void SetWidth(int w);
   void Assign(const TPen* other);
+  // What the object holding this pen does on every change, called before the signal goes out.
+  // Every diagram object holds a pen, a font and text: a plain call costs none of the memory
+  // and set-up of a signal connection per object.
+  std::function<void()> OwnerChanged;
  signals:
   void changed();
 
  private:
+  void Changed() {
+    if (OwnerChanged) OwnerChanged();
+    emit changed();
+  }
   TColor fColor = clBlack;
   TPenStyle fStyle = psSolid;
   int fWidth = 1;
@@ -99,6 +107,9 @@ class TFont : public QObject {
   bool SameAs(const TFont* other) const;
   // The Qt font this describes (cached; without antialiasing, pixels are the model).
   const QFont& ToQFont() const;
+  // What the control holding this font does on every change, called before the signal (see
+  // TPen::OwnerChanged).
+  std::function<void()> OwnerChanged;
  signals:
   void changed();
 

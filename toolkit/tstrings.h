@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class TStrings : public QObject {
   Q_OBJECT
@@ -24,12 +25,19 @@ class TStrings : public QObject {
   void SetText(const QString& text);
   // Batches several changes into one notification.
   void BeginUpdate() { ++fUpdateCount; }
-  void EndUpdate() { if (fUpdateCount > 0 && --fUpdateCount == 0 && fPending) { fPending = false; emit changed(); } }
+  void EndUpdate() { if (fUpdateCount > 0 && --fUpdateCount == 0 && fPending) { fPending = false; Announce(); } }
+  // What the object holding this list does on every change, called before the signal (see
+  // TPen::OwnerChanged).
+  std::function<void()> OwnerChanged;
  signals:
   void changed();
 
  private:
-  void Changed() { if (fUpdateCount) fPending = true; else emit changed(); }
+  void Changed() { if (fUpdateCount) fPending = true; else Announce(); }
+  void Announce() {
+    if (OwnerChanged) OwnerChanged();
+    emit changed();
+  }
   QStringList fList;
   int fUpdateCount = 0;
   bool fPending = false;
