@@ -74,7 +74,9 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Qt keeps font and glyph caches for the process's life; they are not leaks of the reader.
 # Recording where every block was allocated costs a tenth of each run; a finding is replayed
 # with the stacks (ASAN_OPTIONS=detect_leaks=0 build-fuzz/document_fuzzer crash-...).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0}
+# Freed blocks wait through 16 MB of later frees before reuse: several runs' worth, so a use
+# after free within a run is still caught, with fewer fresh pages than the default 256 MB.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 # Options of both builds:
