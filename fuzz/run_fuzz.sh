@@ -9,8 +9,8 @@
 #                       (signed overflow, shifts, division, float to integer, array bounds,
 #                       enumeration and Boolean values): well over a thousand inputs a second on
 #                       one core. The build for finding.
-#   memory              AddressSanitizer and all of UndefinedBehaviorSanitizer, at about a third
-#                       of the speed. With --replay DIR it runs every input of DIR (the fast
+#   memory              AddressSanitizer and all of UndefinedBehaviorSanitizer, at under half the
+#                       speed. With --replay DIR it runs every input of DIR (the fast
 #                       build's work corpus, say) and of the seed corpus once, and stops: what the
 #                       fast build found is checked for memory errors too.
 #
