@@ -35,7 +35,8 @@ inline TControlHost* Surface() {
 
 // Lays the objects out as the first paint does (twice, so lines follow solids refitted first)
 // and draws them, shadows and text included, into a small picture at their places relative to
-// the drawing's top-left corner. Most of a large drawing falls outside and is clipped.
+// the drawing's top-left corner. Most of a large drawing falls outside and is clipped. Without
+// `draw`, only laid out.
 inline void LayOutAndDraw(const QList<TDrawObject*>& objects, bool draw = true) {
   for (int pass = 0; pass < 2; ++pass)
     for (TDrawObject* o : objects) o->PreparePaint();
