@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Glyphon1.h"
+#include "appfolders.h"
 #include "docfile.h"
 #include "main.h"
 #include "proptext.h"
@@ -66,7 +67,7 @@ void TAppForm::ConnectDocumentCommands() {
       {Charts11, "Charts1.vlmx"},   {Charts21, "Charts2.vlmx"},     {Diagram11, "Diagram1.vlmx"},
       {Diagram21, "Diagram2.vlmx"}, {Flowchart1, "Flowchart.vlmx"}, {Hierarchy1, "Hierarchy.vlmx"},
       {Network11, "Network1.vlmx"}, {Network21, "Network2.vlmx"}};
-  ExamplesFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/Examples/");
+  ExamplesFolder = ProgramDataFolder(QCoreApplication::applicationDirPath(), QStringLiteral("Examples"));
   for (const auto& [item, file] : examples) {
     const QString name = QString::fromLatin1(file);
     connect(item, &QAction::triggered, this, [this, name] { OpenDocument(ExamplePath(name)); });

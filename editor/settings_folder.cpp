@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "appfolders.h"
 #include "main.h"
 
 namespace {
@@ -33,7 +34,9 @@ QString UserConfigHome() {
 
 QString ChooseSettingsFolder(const QString& programFolder, const QString& configHome, const QString& company,
                              const QString& product) {
-  if (IsFolderWritable(programFolder)) return WithSlash(programFolder);
+  // An installed program never writes beside itself, whoever runs it: its folder is the
+  // system's (/usr/bin), and root could write there.
+  if (!IsInstalledLayout(programFolder) && IsFolderWritable(programFolder)) return WithSlash(programFolder);
   const QString folder = WithSlash(configHome) + company + u'/' + product;
   // A fresh account may not have its configuration folder yet, so it is made too.
   // Failing here is not fatal: writing the settings reports it later.

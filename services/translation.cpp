@@ -8,6 +8,8 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include "appfolders.h"
+
 namespace {
 
 // A catalogue or mapping file larger than this is not one: it is treated as unreadable.
@@ -127,7 +129,7 @@ uint16_t UserInterfaceLanguageId() {
 }
 
 void LoadTranslation(const QString& fileName) {
-  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Languages");
+  const QString folder = ProgramDataFolder(QCoreApplication::applicationDirPath(), QStringLiteral("Languages"));
   // Asking for the language costs a look at the environment; only worth it with a folder.
   LoadTranslationFrom(folder, fileName, QFileInfo(folder).isDir() ? UserInterfaceLanguageId() : 0);
 }
