@@ -129,7 +129,8 @@ uint16_t UserInterfaceLanguageId() {
 }
 
 void LoadTranslation(const QString& fileName) {
-  const QString folder = ProgramDataFolder(QCoreApplication::applicationDirPath(), QStringLiteral("Languages"));
+  const QString folder =
+      ProgramDataFolder(QCoreApplication::applicationDirPath(), QStringLiteral("Languages"));
   // Asking for the language costs a look at the environment; only worth it with a folder.
   LoadTranslationFrom(folder, fileName, QFileInfo(folder).isDir() ? UserInterfaceLanguageId() : 0);
 }
