@@ -417,6 +417,24 @@ TEST_F(Settings, PipeFolderOrProtectedFileInPlaceOfTheFileIsReportedAndKeptAsItW
             QStringList({"settings.ini"}));
 }
 
+TEST_F(Settings, ByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept) {
+  WriteFile("\xEF\xBB\xBF[Setup]\r\nShowGrid=0\r\nUseHitTest=0\r\n");
+  {
+    auto form = Start();
+    EXPECT_FALSE(form->actGrid->isChecked());
+    EXPECT_FALSE(form->UseHitTest1->isChecked());
+    form->actGrid->setChecked(true);
+  }
+  EXPECT_TRUE(errors.isEmpty());
+  const QByteArray after = ReadFile();
+  EXPECT_TRUE(after.startsWith("\xEF\xBB\xBF[Setup]\nShowGrid=1\nUseHitTest=0\n")) << after.toStdString();
+  EXPECT_EQ(after.count("[Setup]"), 1) << after.toStdString();
+  // The next start reads what this one wrote.
+  auto form = Start();
+  EXPECT_TRUE(form->actGrid->isChecked());
+  EXPECT_FALSE(form->UseHitTest1->isChecked());
+}
+
 TEST_F(Settings, StoredPlacementOpensTheWindowThere) {
   WriteFile("[MainWinPos]\nLeft=-8\nTop=-8\nWidth=1000\nHeight=700\n");
   auto form = Start();
