@@ -22,6 +22,12 @@ void MakeFolders(const QString& folder) {
 }  // namespace
 
 bool IsFolderWritable(const QString& folder) {
+  // A folder without a single write permission was made read-only on purpose; the superuser,
+  // whom permissions do not stop, leaves it alone too.
+  struct stat st {};
+  if (::stat(EncodeFileName(folder).constData(), &st) != 0 ||
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return false;
   const QByteArray path = EncodeFileName(WithSlash(folder) + QStringLiteral("chk.tmp"));
   // Exclusive creation: a file of that name already there means "not writable", so a
   // stale probe file sends the settings elsewhere rather than being overwritten.
