@@ -1,5 +1,4 @@
 // The program's entry point: the command line, then the editor window.
-#include "Glyphon2.h"
 #include "main.h"
 
 #include <sys/stat.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "Glyphon2.h"
+#include "filenames.h"
 #include "fonts.h"
 #include "headless_export.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 enum class TCommand { RunEditor, ShowHelp, ShowVersion, Export, Error };
 
-// File names stay in the system's bytes as argv gives them: a name that is not valid UTF-8
-// would not survive a QString.
+// File names stay in the system's bytes as argv gives them until DecodeFileName makes them
+// QStrings that keep every byte.
 struct TCommandLine {
   TCommand Command = TCommand::RunEditor;
   QByteArray Document;      // the document to open, or to export
@@ -68,7 +69,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (plain.size() > (cl.Command == TCommand::Export ? 0 : 1)) {
     cl.Command = TCommand::Error;
-    cl.Error = QStringLiteral("too many arguments: %1").arg(QFile::decodeName(plain.join(' ')));
+    cl.Error = QStringLiteral("too many arguments: %1").arg(DisplayFileName(DecodeFileName(plain.join(' '))));
   } else if (!plain.isEmpty()) {
     cl.Document = plain.first();
   }
@@ -148,14 +149,9 @@ int RunEditor(int argc, char** argv, const QByteArray& nativeDocument) {
   QApplication::setApplicationName(ApplicationTitle);
   RegisterBundledFonts();
   RegisterGlyphonClasses();
-  // The editor opens the document by a Qt path; one that is not valid UTF-8 is reached through
-  // a descriptor opened here by its bytes, kept for the life of the process.
-  TNativeFile document(nativeDocument);
-  QString documentPath = document.Path();
-  if (!nativeDocument.isEmpty() && document.Open(nullptr)) {
-    document.KeepOpen();
-    documentPath = document.Path();
-  }
+  // Made absolute here from the name's bytes: Qt would do it through its own decoding, which
+  // loses the bytes of names that are not UTF-8.
+  const QString documentPath = nativeDocument.isEmpty() ? QString() : FileNameFromArgument(nativeDocument);
   std::unique_ptr<TAppForm> form;
   try {
     form = std::make_unique<TAppForm>(documentPath);
@@ -184,7 +180,7 @@ int main(int argc, char** argv) {
       return 2;
     case TCommand::Export:
       EnsureRuntimeDir();
-      return RunHeadlessExportNative(cl.ExportTarget, cl.Document);
+      return RunHeadlessExport(DecodeFileName(cl.ExportTarget), DecodeFileName(cl.Document));
     case TCommand::RunEditor:
       break;
   }

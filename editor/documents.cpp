@@ -12,6 +12,7 @@
 #include "Glyphon1.h"
 #include "appfolders.h"
 #include "docfile.h"
+#include "filenames.h"
 #include "main.h"
 #include "proptext.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 // The name a document goes by in the caption and in questions.
-QString DisplayName(const QString& path) { return QFileInfo(path).fileName(); }
+QString DisplayName(const QString& path) { return DisplayFileName(QFileInfo(path).fileName()); }
 
 // A readable file with text but without a single section is not a document: opening it
 // would only throw the current diagram away for nothing.

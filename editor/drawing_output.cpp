@@ -228,6 +228,9 @@ struct TPngSink {
   QIODevice* Out = nullptr;
   bool WriteFailed = false;
   QString Error;
+  // libpng warns about each thing it finds wrong (a width beyond its limit) before it gives up
+  // with a general error ("Invalid IHDR data"): the first warning says why.
+  QString FirstWarning;
 };
 
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
@@ -246,7 +249,10 @@ void PngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
+void PngWarning(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
+  if (sink->FirstWarning.isEmpty()) sink->FirstWarning = QString::fromLatin1(message);
+}
 
 bool PngStart(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -310,7 +316,8 @@ class TPngWriter {
 
  private:
   bool Failed(const QString& why) {
-    fReason = QStringLiteral("PNG encoding failed: ") + why;
+    fReason =
+        QStringLiteral("PNG encoding failed: ") + (fSink.FirstWarning.isEmpty() ? why : fSink.FirstWarning);
     return false;
   }
 

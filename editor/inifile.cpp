@@ -1,11 +1,39 @@
 #include "inifile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "atomicfile.h"
+#include "filenames.h"
 
 namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Up to limit bytes of the file at path; nothing when it is not a regular file. It is opened
+// without blocking and checked once open, so a pipe or a device in its place is never waited on.
+QByteArray ReadRegularFile(const QString& path, qint64 limit) {
+  const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return QByteArray();
+  QByteArray data;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    data.resize(limit);
+    qint64 used = 0;
+    while (used < limit) {
+      const ssize_t n = ::read(fd, data.data() + used, static_cast<size_t>(limit - used));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      used += n;
+    }
+    data.truncate(used);
+  }
+  ::close(fd);
+  return data;
+}
 
 bool SameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -81,11 +109,13 @@ std::optional<int32_t> ParseIniInteger(QByteArrayView text) {
 }
 
 TIniFile::TIniFile(const QString& path) : fPath(path) {
-  // Only a regular file: a pipe or a device in its place would block or never end.
-  if (!QFileInfo(path).isFile()) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  QByteArray data = file.read(MaxFileSize + 1);
+  QByteArray data = ReadRegularFile(path, MaxFileSize + 1);
+  // Editors on some systems begin a UTF-8 file with a byte-order mark; the first section's
+  // header comes after it. The mark is written back as it was found.
+  if (data.startsWith(kByteOrderMark)) {
+    fByteOrderMark = true;
+    data.remove(0, 3);
+  }
   if (data.size() > MaxFileSize) {
     fWhole = false;
     data.truncate(MaxFileSize);
@@ -180,7 +210,7 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 }
 
 bool TIniFile::UpdateFile(QString* reason) const {
-  QByteArray bytes;
+  QByteArray bytes = fByteOrderMark ? QByteArray(kByteOrderMark) : QByteArray();
   for (const QByteArray& line : fLines) bytes += line + '\n';
   return WriteFileAtomically(fPath, bytes, reason);
 }

@@ -42,7 +42,8 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& key, bool value);
 
   // Writes every line to the file atomically; on failure the old file is left as it was
-  // and *reason says why.
+  // and *reason says why. A file that is not a regular file, or that may not be written, is
+  // refused and left as it is.
   bool UpdateFile(QString* reason) const;
 
  private:
@@ -56,4 +57,5 @@ class TIniFile {
   QString fPath;
   QList<QByteArray> fLines;  // as in the file, without line endings
   bool fWhole = true;
+  bool fByteOrderMark = false;  // the file began with a UTF-8 byte-order mark
 };

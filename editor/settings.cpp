@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Glyphon2.h"
+#include "filenames.h"
 #include "inifile.h"
 #include "main.h"
 
@@ -225,8 +226,8 @@ void TAppForm::SaveSettings() {
 
   QString reason;
   if (!ini.UpdateFile(&reason))
-    throw EToolkitError(
-        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(ini.FileName())));
+    throw EToolkitError(QStringLiteral("Unable to write to %1: %2")
+                            .arg(DisplayFileName(QDir::toNativeSeparators(ini.FileName())), reason));
 }
 
 void TAppForm::SaveSettingsAndFreeTemplates() {

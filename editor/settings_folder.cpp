@@ -1,20 +1,35 @@
 // Where the settings live: beside the program when its folder is writable, otherwise
 // in the user's configuration folder.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 
 #include "appfolders.h"
+#include "filenames.h"
 #include "main.h"
 
 namespace {
 QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+// Makes the folder and those above it that are missing, by the name's own bytes.
+void MakeFolders(const QString& folder) {
+  const QByteArray path = EncodeFileName(folder);
+  for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1))
+    ::mkdir(path.left(slash).constData(), 0777);
+  ::mkdir(path.constData(), 0777);
+}
 }  // namespace
 
 bool IsFolderWritable(const QString& folder) {
-  const QByteArray path = QFile::encodeName(WithSlash(folder) + QStringLiteral("chk.tmp"));
+  // A folder without a single write permission was made read-only on purpose; the superuser,
+  // whom permissions do not stop, leaves it alone too.
+  struct stat st {};
+  if (::stat(EncodeFileName(folder).constData(), &st) != 0 ||
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return false;
+  const QByteArray path = EncodeFileName(WithSlash(folder) + QStringLiteral("chk.tmp"));
   // Exclusive creation: a file of that name already there means "not writable", so a
   // stale probe file sends the settings elsewhere rather than being overwritten.
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -27,9 +42,11 @@ bool IsFolderWritable(const QString& folder) {
 
 QString UserConfigHome() {
   // Relative paths in XDG_CONFIG_HOME are ignored, as the XDG base-directory rules say.
-  const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+  const QString xdg = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));
   if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
-  return QDir::homePath() + QStringLiteral("/.config");
+  const QByteArray home = qgetenv("HOME");
+  return (home.isEmpty() ? QDir::homePath() : QDir::cleanPath(DecodeFileName(home))) +
+         QStringLiteral("/.config");
 }
 
 QString ChooseSettingsFolder(const QString& programFolder, const QString& configHome, const QString& company,
@@ -40,6 +57,6 @@ QString ChooseSettingsFolder(const QString& programFolder, const QString& config
   const QString folder = WithSlash(configHome) + company + u'/' + product;
   // A fresh account may not have its configuration folder yet, so it is made too.
   // Failing here is not fatal: writing the settings reports it later.
-  QDir().mkpath(folder);
+  MakeFolders(folder);
   return folder + u'/';
 }

@@ -1,23 +1,21 @@
 #include "docfile.h"
 
-#include "atomicfile.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
+
+#include "atomicfile.h"
+#include "filenames.h"
 
 namespace {
 
@@ -41,7 +39,8 @@ Q_NEVER_INLINE QString DecodeCp1252(QByteArrayView bytes) {
   return text;
 }
 
-QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+// A file's name in messages.
+QString NativePath(const QString& path) { return DisplayFileName(QDir::toNativeSeparators(path)); }
 
 void SetError(QString* error, const QString& message) {
   if (error) *error = message;
@@ -148,7 +147,9 @@ QStringList SplitDocumentLines(QStringView text) {
   return lines;
 }
 
-QStringList ReadDocumentLines(const QByteArray& bytes) { return SplitDocumentLines(DecodeDocumentText(bytes)); }
+QStringList ReadDocumentLines(const QByteArray& bytes) {
+  return SplitDocumentLines(DecodeDocumentText(bytes));
+}
 
 bool ReadDocumentText(const QString& path, QString* text, QString* error) {
   if (text) text->clear();
@@ -160,7 +161,7 @@ bool ReadDocumentText(const QString& path, QString* text, QString* error) {
   // Opened without blocking: a FIFO with no writer, or a device, must not hang the program
   // before we can see that it is no document.
   TFd f;
-  const QByteArray encoded = QFile::encodeName(path);
+  const QByteArray encoded = EncodeFileName(path);
   f.fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (f.fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
   struct stat st {};

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "filenames.h"
 
 namespace {
 
@@ -96,6 +97,19 @@ class TCheckedFileDevice : public QIODevice {
   QString fReason;
 };
 
+// An existing file is replaced only when it is a regular file the user may write: replacing a
+// write-protected file would lift its protection, and replacing a pipe or a device node would
+// turn it into a plain file. Empty when the file may be replaced.
+QString RefusalToReplace(const QByteArray& target, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return SystemReason(EISDIR);
+  if (!S_ISREG(st.st_mode)) return QStringLiteral("it is not a regular file");
+  if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) return SystemReason(errno);
+  // The superuser passes the check above whatever the mode. A file without a single write
+  // permission was protected on purpose, so it is refused to everyone alike.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return SystemReason(EACCES);
+  return QString();
+}
+
 bool Fail(QString* reason, const QString& why) {
   if (reason) *reason = why;
   return false;
@@ -120,33 +134,41 @@ int CreateTemporary(const QByteArray& target, QByteArray* tempPath) {
 
 }  // namespace
 
-bool WriteNativeFileAtomically(const QByteArray& nativePath, const std::function<bool(QIODevice& out)>& write,
-                               QString* reason) {
+bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out, QString* why)>& write,
+                         QString* reason) {
+  const QByteArray nativePath = EncodeFileName(path);
   if (nativePath.isEmpty()) return Fail(reason, SystemReason(ENOENT));
   const QByteArray target = ResolveLinks(nativePath);
   struct stat old {};
   const bool replacing = ::stat(target.constData(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) return Fail(reason, SystemReason(EISDIR));
+  if (replacing) {
+    const QString refusal = RefusalToReplace(target, old);
+    if (!refusal.isEmpty()) return Fail(reason, refusal);
+  }
 
   QByteArray tempPath;
   const int fd = CreateTemporary(target, &tempPath);
   if (fd < 0) return Fail(reason, SystemReason(errno));
-  if (replacing && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  if (replacing) ::fchmod(fd, old.st_mode & 07777);
 
   QString why;
   {
     TCheckedFileDevice out(fd);
     bool wrote = false;
+    QString contentWhy;
     try {
-      wrote = write(out);
+      wrote = write(out, &contentWhy);
     } catch (...) {
       out.close();
       ::close(fd);
       ::unlink(tempPath.constData());
       throw;
     }
+    // The first failure is the one reported: a device that failed before the content gave up
+    // keeps its own reason.
+    if (!wrote && !out.Failed())
+      out.Fail(contentWhy.isEmpty() ? QStringLiteral("the content could not be produced") : contentWhy);
     out.Drain();
-    if (!out.Failed() && !wrote) out.Fail(QStringLiteral("the content could not be produced"));
     // Delayed write errors (a full disk, a quota) show up only here: the data must be on the
     // disk before the rename makes it the file.
     if (!out.Failed() && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) out.Fail(SystemReason(errno));
@@ -169,12 +191,7 @@ bool WriteNativeFileAtomically(const QByteArray& nativePath, const std::function
   return true;
 }
 
-bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice& out)>& write,
-                         QString* reason) {
-  return WriteNativeFileAtomically(QFile::encodeName(path), write, reason);
-}
-
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
   return WriteFileAtomically(
-      path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, reason);
+      path, [&](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, reason);
 }

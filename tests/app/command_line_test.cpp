@@ -1,19 +1,28 @@
-// The `vellumo` program's command line, run as a separate process.
+// The `vellumo` program's command line, run as a separate process, and the names it takes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QImage>
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
+#include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSharedMemory>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Glyphon2.h"
+#include "filenames.h"
+#include "fresh_settings.h"
+#include "main.h"
 
 namespace {
 
@@ -160,6 +169,26 @@ QByteArray RawFileBytes(const QByteArray& path) {
   return bytes;
 }
 
+// Two boxes; the first is the one the test drags.
+const char* const kBoxes =
+    "[TRectangle:Rectangle1]\r\n"
+    "ButtonCount=6\r\nButtonSize=4\r\nBtnPoints=(6,6) (94,54) (6,6) (94,6) (94,54) (6,54) \r\n"
+    "Color=$0000FFFF\r\nHeight=60\r\nLeft=40\r\nTop=30\r\nWidth=100\r\n\r\n"
+    "[TRectangle:Rectangle2]\r\n"
+    "ButtonCount=6\r\nButtonSize=4\r\nBtnPoints=(6,6) (94,54) (6,6) (94,6) (94,54) (6,54) \r\n"
+    "Color=$00FFFFFF\r\nHeight=60\r\nLeft=300\r\nTop=190\r\nWidth=100\r\n";
+
+// The folder's entries as the system names them.
+QList<QByteArray> RawEntries(const QByteArray& folder) {
+  QList<QByteArray> names;
+  DIR* d = ::opendir(folder.constData());
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names << e->d_name;
+  ::closedir(d);
+  return names;
+}
+
 }  // namespace
 
 TEST(CommandLine, FileNamesThatAreNotUtf8AreTakenAsTheSystemGivesThem) {
@@ -195,4 +224,62 @@ TEST(CommandLine, FileNamesThatAreNotUtf8AreTakenAsTheSystemGivesThem) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.err.contains(QStringLiteral("gon"))) << missing.err.toStdString();
   EXPECT_TRUE(missing.err.contains(QString::fromLocal8Bit(strerror(ENOENT)))) << missing.err.toStdString();
+}
+
+TEST(CommandLine, EverySaveOfADocumentNamedNotInUtf8GoesToTheFileItOpened) {
+  RegisterGlyphonClasses();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray folder = QFile::encodeName(dir.path());
+  // Latin-1 "Pläne" and a byte that never occurs in UTF-8.
+  const QByteArray name = "Pl\xE4ne \xFF.vlmx";
+  const QByteArray path = folder + '/' + name;
+  {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, kBoxes, std::strlen(kBoxes)), ssize_t(std::strlen(kBoxes)));
+    ::close(fd);
+  }
+
+  // The window gets the name as the program's entry point makes it from the argument.
+  auto form = std::make_unique<TAppForm>(FileNameFromArgument(path));
+  QStringList messages;
+  form->ExecuteMessageBox = [&](QMessageBox* box) {
+    messages << box->text();
+    return int(QMessageBox::Ok);
+  };
+  form->resize(800, 600);
+  form->show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(DrawObjectsOf(form->ScrollBox1).size(), 2);
+  // Shown as well as it decodes: each stray byte as a replacement character.
+  EXPECT_EQ(form->windowTitle(), ApplicationTitle + QString::fromUtf16(u" - Pl\uFFFDne \uFFFD.vlmx"));
+
+  TDrawObject* box = DrawObjectsOf(form->ScrollBox1).first();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    form->ScrollBox1->grab();
+    const QPoint from(box->Left() + box->Width() / 2, box->Top() + box->Height() / 2);
+    const QPoint to = from + QPoint(40, 0);
+    // Selected by a click, then dragged 40 pixels to the right.
+    QTest::mouseClick(form->ScrollBox1, Qt::LeftButton, {}, from);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mousePress(form->ScrollBox1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(form->ScrollBox1, (from + to) / 2);
+    QTest::mouseMove(form->ScrollBox1, to);
+    QTest::mouseRelease(form->ScrollBox1, Qt::LeftButton, {}, to);
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    ASSERT_EQ(box->Left(), 40 + 40 * round);
+    ASSERT_TRUE(form->IsDocumentModified());
+
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(form->IsDocumentModified());
+    const QByteArray saved = RawFileBytes(path);
+    EXPECT_TRUE(saved.contains("\r\nLeft=" + QByteArray::number(40 + 40 * round) + "\r\n"))
+        << saved.constData();
+    EXPECT_EQ(RawEntries(folder), QList<QByteArray>{name}) << "no other file appears";
+  }
 }

@@ -325,18 +325,26 @@ TEST_F(DrawingOutputTest, AtomicWriterKeepsLinksAndPermissionsAndReportsFailures
   const struct {
     const char* what;
     QString path;
-    std::function<bool(QIODevice&)> write;
+    std::function<bool(QIODevice&, QString*)> write;
     QString expected;
   } failures[] = {
       {"the content fails", target,
-       [](QIODevice& out) {
+       [](QIODevice& out, QString*) {
          out.write("partial");
          return false;
        },
        QStringLiteral("could not be produced")},
-      {"a folder is in the way", dir.path(), [](QIODevice& out) { return out.write("x") == 1; },
+      {"the content fails and says why", target,
+       [](QIODevice& out, QString* why) {
+         out.write("partial");
+         *why = QStringLiteral("the picture is too wide");
+         return false;
+       },
+       QStringLiteral("the picture is too wide")},
+      {"a folder is in the way", dir.path(), [](QIODevice& out, QString*) { return out.write("x") == 1; },
        QString::fromLocal8Bit(strerror(EISDIR))},
-      {"no such folder", Path("no/such/file.txt"), [](QIODevice& out) { return out.write("x") == 1; },
+      {"no such folder", Path("no/such/file.txt"),
+       [](QIODevice& out, QString*) { return out.write("x") == 1; },
        QString::fromLocal8Bit(strerror(ENOENT))},
   };
   for (const auto& f : failures) {
@@ -346,6 +354,23 @@ TEST_F(DrawingOutputTest, AtomicWriterKeepsLinksAndPermissionsAndReportsFailures
     EXPECT_TRUE(reason.contains(f.expected)) << reason.toStdString();
     EXPECT_EQ(FileBytes(target), QByteArray("new"));
   }
+  // The device fails first (a size limit), then the content gives up for a reason of its own:
+  // the first failure is the one reported.
+  {
+    FileSizeCap cap(1024);
+    ASSERT_TRUE(cap.Ok());
+    reason.clear();
+    EXPECT_FALSE(WriteFileAtomically(
+        target,
+        [](QIODevice& out, QString* why) {
+          out.write(QByteArray(512 * 1024, 'x'));
+          *why = QStringLiteral("a later reason");
+          return false;
+        },
+        &reason));
+  }
+  EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(EFBIG)));
+  EXPECT_EQ(FileBytes(target), QByteArray("new"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
       << "no temporaries";
 }

@@ -1,10 +1,10 @@
 // The headless export: a document drawn into PNG, SVG and PDF files or written again, and
 // the errors that leave no file behind.
-#include "headless_export.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
 
+#include "headless_export.h"
 #include "types.h"
 
 namespace {
@@ -84,7 +87,8 @@ QRgb Rgb(TColor c) { return ToQColor(ColorToRGB(c)).rgb(); }
 bool ColourNear(const QImage& img, int x, int y, QRgb colour) {
   for (int dx = -2; dx <= 2; ++dx)
     for (int dy = -2; dy <= 2; ++dy)
-      if (img.valid(x + dx, y + dy) && (img.pixel(x + dx, y + dy) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+      if (img.valid(x + dx, y + dy) && (img.pixel(x + dx, y + dy) & 0xFFFFFF) == (colour & 0xFFFFFF))
+        return true;
   return false;
 }
 
@@ -178,7 +182,8 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
   WriteFile(Out("empty.vlmx"), "notes before any section\n[TUnknown:X1]\nLeft=3\n");
   WriteFile(Out("offside.vlmx"), QByteArray(kDocument).replace("Left=", "Left=-1").replace("Top=", "Top=-1"));
   // The line between boxes this far apart would need a bitmap of terabytes.
-  WriteFile(Out("far.vlmx"), QByteArray(kDocument).replace("Left=300", "Left=900000").replace("Top=190", "Top=900000"));
+  WriteFile(Out("far.vlmx"),
+            QByteArray(kDocument).replace("Left=300", "Left=900000").replace("Top=190", "Top=900000"));
   const struct {
     const char* out;
     QString doc;
@@ -213,6 +218,67 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
   EXPECT_EQ(Export(Out("kept.png"), Out("missing.vlmx")).exitCode, 1);
   EXPECT_EQ(FileBytes(Out("kept.png")), QByteArray("earlier"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5) << "no temporaries left";
+}
+
+TEST_F(ExportTest, ProtectedAndSpecialTargetsAreRefusedAndLeftAlone) {
+  const QString locked = Out("locked");
+  const QString pipe = Out("pipe");
+  const QString denied = QString::fromLocal8Bit(strerror(EACCES));
+  for (const char* type : {".png", ".svg", ".vlmx"}) {
+    SCOPED_TRACE(type);
+    // A file nobody may write, in a folder that may be written.
+    const QString target = locked + QLatin1String(type);
+    WriteFile(target, "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    const ExportResult r = Export(target, doc);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(target) && r.err.contains(denied)) << r.err.toStdString();
+    EXPECT_EQ(FileBytes(target), QByteArray("earlier"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+    // A pipe stays a pipe: nothing is written into it and it is not replaced by a file.
+    const QString fifo = pipe + QLatin1String(type);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const ExportResult p = Export(fifo, doc);
+    EXPECT_EQ(p.exitCode, 1);
+    EXPECT_TRUE(p.err.contains(fifo) && p.err.contains("not a regular file")) << p.err.toStdString();
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+  // The document, and a locked file and a pipe for each type: no temporaries left.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 7);
+}
+
+TEST_F(ExportTest, ThePictureWritersReasonReachesTheUser) {
+  // The two boxes of the drawing without their line, far apart: the picture between them is
+  // what cannot be made.
+  const QByteArray boxes = QByteArray(kDocument).left(QByteArray(kDocument).indexOf("[TLine"));
+  const auto apart = [&](int left, int top) {
+    return QByteArray(boxes)
+        .replace("Left=300", "Left=" + QByteArray::number(left))
+        .replace("Top=190", "Top=" + QByteArray::number(top));
+  };
+  WriteFile(Out("large.vlmx"), apart(20000, 20000));
+  WriteFile(Out("wide.vlmx"), apart(1000000, 30));
+  const struct {
+    const char* doc;
+    QString reason;
+  } cases[] = {
+      {"large.vlmx", QStringLiteral("the drawing is too large for a picture (20060 x 20030 pixels)")},
+      {"wide.vlmx", QStringLiteral("PNG encoding failed: Image width exceeds user limit in IHDR")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    WriteFile(Out("kept.png"), "earlier");
+    const ExportResult r = Export(Out("kept.png"), Out(c.doc));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+    EXPECT_EQ(FileBytes(Out("kept.png")), QByteArray("earlier"));
+    // The vector pictures have no such limit.
+    EXPECT_EQ(Export(Out("fine.svg"), Out(c.doc)).exitCode, 0);
+  }
 }
 
 TEST_F(ExportTest, TheProgramRunsTheExportWithoutADisplay) {

@@ -57,7 +57,7 @@ TEST(IsFolderWritable, StaleProbeFileMakesItFalseAndIsKept) {
 TEST(IsFolderWritable, MissingOrReadOnlyFolderIsNotWritable) {
   QTemporaryDir dir;
   EXPECT_FALSE(IsFolderWritable(dir.filePath("missing")));
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  // Without any write permission, for the superuser too.
   const QString locked = dir.filePath("locked");
   ASSERT_TRUE(QDir().mkdir(locked));
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "Glyphon2.h"
@@ -278,7 +280,7 @@ TEST_F(Settings, FailedWriteIsReportedAndKeepsTheOldFile) {
     ASSERT_TRUE(cap.Ok());
     form.reset();
   }
-  EXPECT_EQ(errors, QStringList({"Unable to write to " + File()}));
+  EXPECT_EQ(errors, QStringList({"Unable to write to " + File() + ": " + strerror(EFBIG)}));
   EXPECT_EQ(ReadFile(), old);
   EXPECT_EQ(QDir(SettingsFolderOverride).entryList(QDir::Files), QStringList({"settings.ini"}));
 }
@@ -293,7 +295,8 @@ TEST_F(Settings, FolderThatCannotExistGivesDefaultsAndAReport) {
     auto form = Start();
     EXPECT_TRUE(form->actGrid->isChecked());
   }
-  EXPECT_EQ(errors, QStringList({"Unable to write to " + SettingsFolderOverride + "settings.ini"}));
+  EXPECT_EQ(errors, QStringList({"Unable to write to " + SettingsFolderOverride +
+                                 "settings.ini: " + strerror(ENOTDIR)}));
   SettingsFolderOverride = oldOverride;
 }
 
@@ -377,19 +380,59 @@ TEST_F(Settings, OnlyWebAddressesAreTakenForTheMakersHelpPages) {
   }
 }
 
-TEST_F(Settings, PipeOrFolderInPlaceOfTheFileNeitherHangsNorCrashes) {
-  ASSERT_EQ(mkfifo(File().toLocal8Bit().constData(), 0600), 0);
+TEST_F(Settings, PipeFolderOrProtectedFileInPlaceOfTheFileIsReportedAndKeptAsItWas) {
+  const QByteArray path = QFile::encodeName(File());
+  ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
   {
     auto form = Start();
     EXPECT_TRUE(form->actGrid->isChecked());
   }
-  EXPECT_TRUE(errors.isEmpty());
-  EXPECT_TRUE(QFileInfo(File()).isFile());  // replaced by the settings
+  EXPECT_EQ(errors, QStringList({"Unable to write to " + File() + ": it is not a regular file"}));
+  struct stat st {};
+  ASSERT_EQ(lstat(path.constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is not replaced by a file";
 
   QFile::remove(File());
   ASSERT_TRUE(QDir().mkdir(File()));
+  errors.clear();
   { auto form = Start(); }
-  EXPECT_EQ(errors, QStringList({"Unable to write to " + File()}));
+  EXPECT_EQ(errors, QStringList({"Unable to write to " + File() + ": " + strerror(EISDIR)}));
+
+  // A file nobody may write keeps its settings and its protection.
+  ASSERT_TRUE(QDir().rmdir(File()));
+  const QByteArray old = "[Setup]\nShowGrid=0\n";
+  WriteFile(old);
+  ASSERT_EQ(chmod(path.constData(), 0444), 0);
+  errors.clear();
+  {
+    auto form = Start();
+    EXPECT_FALSE(form->actGrid->isChecked());
+    form->actGrid->setChecked(true);
+  }
+  EXPECT_EQ(errors, QStringList({"Unable to write to " + File() + ": " + strerror(EACCES)}));
+  EXPECT_EQ(ReadFile(), old);
+  ASSERT_EQ(stat(path.constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(QDir(SettingsFolderOverride).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"settings.ini"}));
+}
+
+TEST_F(Settings, ByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept) {
+  WriteFile("\xEF\xBB\xBF[Setup]\r\nShowGrid=0\r\nUseHitTest=0\r\n");
+  {
+    auto form = Start();
+    EXPECT_FALSE(form->actGrid->isChecked());
+    EXPECT_FALSE(form->UseHitTest1->isChecked());
+    form->actGrid->setChecked(true);
+  }
+  EXPECT_TRUE(errors.isEmpty());
+  const QByteArray after = ReadFile();
+  EXPECT_TRUE(after.startsWith("\xEF\xBB\xBF[Setup]\nShowGrid=1\nUseHitTest=0\n")) << after.toStdString();
+  EXPECT_EQ(after.count("[Setup]"), 1) << after.toStdString();
+  // The next start reads what this one wrote.
+  auto form = Start();
+  EXPECT_TRUE(form->actGrid->isChecked());
+  EXPECT_FALSE(form->UseHitTest1->isChecked());
 }
 
 TEST_F(Settings, StoredPlacementOpensTheWindowThere) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -107,7 +109,7 @@ class DocFileDirTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   QString Path(const QString& name) const { return dir_.filePath(name); }
   QStringList Entries() const {
-    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
   }
   QTemporaryDir dir_;
 };
@@ -221,6 +223,46 @@ TEST_F(DocFileDirTest, FolderInPlaceOfTheFileIsRefused) {
   EXPECT_FALSE(ReadDocumentFile(path, &lines, &error));
   EXPECT_TRUE(lines.isEmpty());
   EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+}
+
+TEST_F(DocFileDirTest, ProtectedAndSpecialFilesAreNotReplaced) {
+  const QByteArray old = "\xEF\xBB\xBF[TText:Text1]\r\n";
+  const QString locked = Path("locked.vlmx");
+  WriteBytes(locked, old);
+  ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+  // A link to the protected file is followed, and refused the same way.
+  ASSERT_TRUE(QFile::link(locked, Path("link.vlmx")));
+  const QString pipe = Path("pipe.vlmx");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {locked, QString::fromLocal8Bit(std::strerror(EACCES))},
+      {Path("link.vlmx"), QString::fromLocal8Bit(std::strerror(EACCES))},
+      {pipe, QStringLiteral("not a regular file")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    QString error;
+    EXPECT_FALSE(WriteDocumentFile(c.path, {"[TText:Text2]"}, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.path))) << error.toStdString();
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(locked).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(FileBytes(locked), old);
+  ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Entries(), QStringList({"link.vlmx", "locked.vlmx", "pipe.vlmx"})) << "no temporaries";
+
+  // Write permission given back, the same save goes through and keeps the mode.
+  ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0640), 0);
+  QString error;
+  ASSERT_TRUE(WriteDocumentFile(locked, {"[TText:Text2]"}, &error)) << error.toStdString();
+  ASSERT_EQ(::stat(QFile::encodeName(locked).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(DocFileDirTest, MissingFileIsReportedByName) {
