@@ -21,6 +21,7 @@
 #include "drawobject.h"
 #include "fonts.h"
 #include "graphics.h"
+#include "layout.h"
 #include "proptext.h"
 
 // ---- File names in the system's bytes ----
@@ -139,8 +140,8 @@ int Export(const QByteArray& nativeOut, const QByteArray& nativeDoc, bool exitin
     if (RefitPixels(*o) > kMaxDrawingPixels)
       throw TExportError(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)")
                              .arg(Native(doc.DisplayName()), o->Name()));
-  // What the first paint would do: lines attached while loading take their new places.
-  FitObjectsAsPainted(objects);
+  // Lines attached while loading take their places before anything reads them.
+  LayOutDrawing(&surface);
   if (type == QLatin1String("vlmx")) {
     ExportVlmx(out, objects);
     return succeeded();
