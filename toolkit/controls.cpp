@@ -204,19 +204,17 @@ TPoint TControlHost::ClientToScreen(TPoint p) const { return TPoint::fromQPoint(
 TPoint TControlHost::ScreenToClient(TPoint p) const { return TPoint::fromQPoint(mapFromGlobal(QPoint(p.X, p.Y))); }
 
 bool TControlHost::LayOutControls() {
-  if (fPendingLayouts == 0) return false;
+  // A pass already under way (something a refit notified asked again) finishes the work
+  // itself; preparing a control from inside its own refit would refit it twice over.
+  if (fPendingLayouts == 0 || fPreparing) return false;
   // A chain of attachments settles in a few passes; the bound only guards against controls
   // that keep asking for one another's layout.
   constexpr int kMaxPasses = 16;
-  const bool outer = !fPreparing;
   fPreparing = true;
   struct TDone {
     bool& flag;
-    bool reset;
-    ~TDone() {
-      if (reset) flag = false;
-    }
-  } done{fPreparing, outer};
+    ~TDone() { flag = false; }
+  } done{fPreparing};
   for (int pass = 0; pass < kMaxPasses && fPendingLayouts > 0; ++pass) {
     const QList<TControl*> snapshot = fControls;
     for (TControl* c : snapshot)
@@ -364,6 +362,16 @@ void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
   }
 }
 
+// Controls read their bounds while they handle the mouse, the captured one included. A refit
+// that fails is reported as a failed paint is: it must not end in Qt's event loop.
+static void LayOutForInput(TControlHost* host) {
+  try {
+    host->LayOutControls();
+  } catch (const std::exception& ex) {
+    qWarning("layout failed: %s", ex.what());
+  }
+}
+
 void TControlHost::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.fillRect(e->rect(), ToQColor(fColor));
@@ -416,8 +424,7 @@ Qt::CursorShape ToQtCursor(TCursor c) {
 static TPoint EventPos(QMouseEvent* e) { return TPoint::fromQPoint(e->position().toPoint()); }
 
 void TControlHost::DeliverPress(QMouseEvent* e, bool dbl) {
-  // Controls read their bounds while they handle the mouse, the captured one included.
-  LayOutControls();
+  LayOutForInput(this);
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   if (dbl) shift |= ssDouble;
@@ -474,7 +481,7 @@ void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TControlHost::mouseMoveEvent(QMouseEvent* e) {
-  LayOutControls();
+  LayOutForInput(this);
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
@@ -489,7 +496,7 @@ void TControlHost::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TControlHost::mouseReleaseEvent(QMouseEvent* e) {
-  LayOutControls();
+  LayOutForInput(this);
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
