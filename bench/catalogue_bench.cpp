@@ -18,6 +18,7 @@
 #include "arcpointpic.h"
 #include "fonts.h"
 #include "headless_export.h"
+#include "layout.h"
 
 namespace {
 
@@ -126,9 +127,8 @@ const QString& CatalogueDocument() {
     for (int i = 0; i < kObjects / kTileObjects; ++i)
       AddTile(&owner, &host, 10 + (i % kColumns) * kTileW, 10 + (i / kColumns) * kTileH);
     const QList<TDrawObject*> objects = DrawObjectsOf(&host);
-    // As after the editor's first paint: bounds fitted to the buttons, lines on their solids.
-    for (int pass = 0; pass < 2; ++pass)
-      for (TDrawObject* o : objects) o->PreparePaint();
+    // Bounds fitted to the buttons, lines on their solids.
+    LayOutDrawing(&host);
     if (objects.size() != kObjects)
       qFatal("the catalogue document has %lld objects", static_cast<long long>(objects.size()));
     const QString file = TheFiles().Path("catalogue.vlmx");

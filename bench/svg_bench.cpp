@@ -9,6 +9,7 @@
 #include "Glyphon2.h"
 #include "drawing_output.h"
 #include "fonts.h"
+#include "layout.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct TArrowChain {
       previous = box;
     }
     objects = DrawObjectsOf(&host);
-    FitObjectsAsPainted(objects);
+    LayOutDrawing(&host);
     bounds = DrawingBounds(objects);
   }
   QObject owner;

@@ -18,6 +18,7 @@
 #include "Glyphon2.h"
 #include "component.h"
 #include "drawing_output.h"
+#include "layout.h"
 #include "main.h"
 #include "proptext.h"
 
@@ -85,8 +86,7 @@ void TAppForm::PasteObject1Click() {
 // the surface's origin.
 static bool WholeDrawing(TControlHost* surface, QList<TDrawObject*>* objects, TDrawingBounds* bounds) {
   *objects = DrawObjectsOf(surface);
-  // Objects scrolled out of sight have not been painted since they changed.
-  FitObjectsAsPainted(*objects);
+  LayOutDrawing(surface);
   *bounds = DrawingBounds(*objects);
   return bounds->IsDrawable();
 }

@@ -23,11 +23,6 @@
 #include "svg_writer.h"
 #include "textboxes.h"
 
-void FitObjectsAsPainted(const QList<TDrawObject*>& objects) {
-  for (int pass = 0; pass < 2; ++pass)
-    for (TDrawObject* o : objects) o->PreparePaint();
-}
-
 TDrawingBounds DrawingBounds(const QList<TDrawObject*>& objects) {
   TDrawingBounds b;
   for (const TDrawObject* o : objects) {

@@ -23,11 +23,6 @@ struct TDrawingBounds {
   bool IsDrawable() const { return MaxRight > 0 && MaxBottom > 0 && Width() > 0 && Height() > 0; }
 };
 
-// Fits every object's bounds to its buttons as the next paint would, for objects that have not
-// been painted since they changed (scrolled out of sight, or just loaded): twice, so lines
-// attached to solids refitted before them take their new places.
-void FitObjectsAsPainted(const QList<TDrawObject*>& objects);
-
 TDrawingBounds DrawingBounds(const QList<TDrawObject*>& objects);
 
 // Draws every object in list order (z-order, bottom first) so that the surface point

@@ -15,6 +15,7 @@
 #include "filenames.h"
 #include "fonts.h"
 #include "graphics.h"
+#include "layout.h"
 #include "proptext.h"
 
 namespace {
@@ -74,8 +75,8 @@ int Export(const QString& outPath, const QString& docPath, bool exiting) {
     if (RefitPixels(*o) > kMaxDrawingPixels)
       throw TExportError(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)")
                              .arg(Native(docPath), o->Name()));
-  // What the first paint would do: lines attached while loading take their new places.
-  FitObjectsAsPainted(objects);
+  // Lines attached while loading take their places before anything reads them.
+  LayOutDrawing(&surface);
   if (type == QLatin1String("vlmx")) {
     if (!SaveDocumentFile(outPath, objects, &error)) throw TExportError(error);
     return succeeded();

@@ -22,6 +22,7 @@
 #include "docfile.h"
 #include "drawobject.h"
 #include "graphics.h"
+#include "layout.h"
 #include "proptext.h"
 
 namespace document_round_trip {
@@ -33,13 +34,11 @@ inline TControlHost* Surface() {
   return surface;
 }
 
-// Lays the objects out as the first paint does (twice, so lines follow solids refitted first)
-// and draws them, shadows and text included, into a small picture at their places relative to
-// the drawing's top-left corner. Most of a large drawing falls outside and is clipped. Without
-// `draw`, only laid out.
+// Lays the objects out as everything that reads geometry does, and draws them, shadows and
+// text included, into a small picture at their places relative to the drawing's top-left
+// corner. Most of a large drawing falls outside and is clipped. Without `draw`, only laid out.
 inline void LayOutAndDraw(const QList<TDrawObject*>& objects, bool draw = true) {
-  for (int pass = 0; pass < 2; ++pass)
-    for (TDrawObject* o : objects) o->PreparePaint();
+  LayOutObjects(objects);
   if (objects.isEmpty() || !draw) return;
   int left = INT_MAX, top = INT_MAX;
   for (const TDrawObject* o : objects) {

@@ -15,6 +15,7 @@
 #include "Glyphon2.h"
 #include "docfile.h"
 #include "fonts.h"
+#include "layout.h"
 
 namespace {
 
@@ -145,10 +146,8 @@ class Doc {
 
   bool Write(const QString& path) {
     const QList<TDrawObject*> objects = DrawObjectsOf(&fHost);
-    // What the first paint does: attached lines take their places and every object fits its
-    // bounds to its buttons (twice, so lines follow solids refitted first).
-    for (int pass = 0; pass < 2; ++pass)
-      for (TDrawObject* o : objects) o->PreparePaint();
+    // Attached lines take their places and every object fits its bounds to its buttons.
+    LayOutDrawing(&fHost);
     QStringList lines;
     SaveObjectsToStrings(objects, lines);
     QString error;

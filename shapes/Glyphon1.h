@@ -6,5 +6,6 @@
 #include "docfile.h"
 #include "drawobject.h"
 #include "geometry.h"
+#include "layout.h"
 #include "proptext.h"
 #include "solid.h"

@@ -117,7 +117,7 @@ TBitmap* TDrawObject::Bitmap() {
 
 void TDrawObject::ResizeNeeded() {
   if (fBlockResize) return;
-  fReSizeNeeded = true;
+  SetLayoutPending(true);
   InvalidateAhead(FittedBounds());
 }
 
@@ -213,11 +213,13 @@ void TDrawObject::DrawBtn(TPoint BtnPt, int, bool Pressed, bool LastBtn) {
 }
 
 void TDrawObject::PreparePaint() {
-  if (fReSizeNeeded) FitBoundsToBtns();
+  if (LayoutPending()) FitBoundsToBtns();
 }
 
 void TDrawObject::Paint() {
-  if (fReSizeNeeded) FitBoundsToBtns();
+  // The host lays out every pending control before it paints any; an object painted some
+  // other way settles itself.
+  if (LayoutPending()) FitBoundsToBtns();
   TCanvas* c = Canvas();
   if (PaintsOnSurface()) {
     // The surface's canvas is fresh for each control, as a cleared image would be.
@@ -269,7 +271,7 @@ void TDrawObject::FitBoundsToBtns() {
     BoundsRefitted();
   }
   SaveSizeInfo();
-  fReSizeNeeded = false;
+  SetLayoutPending(false);
   fUpdateNeeded = true;
 }
 
@@ -290,12 +292,13 @@ void TDrawObject::Resize() {
     const float y = static_cast<float>(SavedInfo.SavedPts[i].Y - fMargin) * sy;
     BtnPoints[i] = TPoint(fMargin + Round(x), fMargin + Round(y));
   }
+  ButtonsRescaled();
   UpdateNeeded();
 }
 
 void TDrawObject::Loaded() {
   fBitmap->SetSize(Width(), Height());
-  fReSizeNeeded = false;
+  SetLayoutPending(false);
   SaveSizeInfo();
 }
 
@@ -402,6 +405,7 @@ bool TDrawObject::HitTest(int X, int Y) {
 }
 
 bool TDrawObject::PointOverObject(TPoint ScreenPt) {
+  if (Parent()) Parent()->LayOutControls();
   TPoint p = ScreenToClient(ScreenPt);
   if (!ClientRect().Contains(p)) return false;
   if (PaintsOnSurface()) return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);

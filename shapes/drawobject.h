@@ -76,7 +76,7 @@ class TDrawObject : public TControl {
   TPoint Button(int i) const { return BtnPoints.at(i); }
   const TSavedSizeInfo& SavedSizeInfo() const { return SavedInfo; }
   bool IsUpdateNeeded() const { return fUpdateNeeded; }
-  bool IsReSizeNeeded() const { return fReSizeNeeded; }
+  bool IsReSizeNeeded() const { return LayoutPending(); }
   // Whether the cached image holds pixels yet (made when first painted or hit-tested).
   bool HasCachedImage() const { return fBitmap->Allocated(); }
 
@@ -145,6 +145,9 @@ class TDrawObject : public TControl {
   TRect FittedBounds() const;
   // A refit that left the bounds as they were still tells attached lines (solids override it).
   virtual void BoundsRefitted() {}
+  // A change of size has just scaled every button from the snapshot; buttons that derive from
+  // others can be derived again here (scaled, they would differ from what reading derives).
+  virtual void ButtonsRescaled() {}
   // The subclass that carries binary data creates and frees the stream.
   void SetDataStream(TMemoryStream* s) { fDataStream = s; }
   bool BlockResize() const { return fBlockResize; }
@@ -183,7 +186,6 @@ class TDrawObject : public TControl {
   bool fUpdateNeeded = false;
   // While Paint redraws the image it is about to show.
   bool fPaintingSelf = false;
-  bool fReSizeNeeded = false;
   bool fMoving = false;
   TPoint fMovingPt;
   QString fStreamID;

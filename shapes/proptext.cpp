@@ -381,7 +381,7 @@ class TPropTextReader {
     // The block is never left set, whatever happens below.
     const auto unblock = qScopeGuard([this] {
       fObj.fBlockResize = false;
-      fObj.fReSizeNeeded = false;
+      fObj.SetLayoutPending(false);
     });
     const bool matches = HeaderMatches(lines.Current());
     lines.Next();
@@ -407,7 +407,7 @@ class TPropTextReader {
       }
     }
     fObj.fBlockResize = false;
-    fObj.fReSizeNeeded = false;
+    fObj.SetLayoutPending(false);
     fObj.fBitmap->SetSize(fObj.Width(), fObj.Height());
     fObj.UpdateNeeded();
     fObj.SaveSizeInfo();

@@ -130,6 +130,14 @@ int TSolidWithText::Angle() const { return SignedAngle(); }
 
 void TSolidWithText::SetAngle(int Value) { TurnTo(Value); }
 
+void TSolidWithText::ButtonsRescaled() {
+  // Upright, the scaled outline is what reading keeps; turned, reading derives it from the
+  // corners and the angle, which scaling the turned points does not reproduce.
+  if (SavedInfo.AngleInDegrees == 0) return;
+  UpdateOutlinePts();
+  ResizeNeeded();
+}
+
 void TSolidWithText::SetStrings(TStrings* v) {
   if (v) fStrings->Assign(v);
 }

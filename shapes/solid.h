@@ -92,6 +92,10 @@ class TSolidWithText : public TSolid {
   // Draws one line of text whose unturned anchor is (X, Y), turned clockwise by Angle about
   // the centre of the text box, glyphs included.
   void TextOutRotated(TCanvas* Canvas, int X, int Y, const QString& Text);
+  // Derives the outline points (2 onward) from the corners of the box and the angle; the base
+  // has no outline points.
+  virtual void UpdateOutlinePts() {}
+  void ButtonsRescaled() override;
 
  private:
   int fPadding = 4;

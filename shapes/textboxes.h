@@ -83,7 +83,7 @@ class TRectangle : public TSolidWithText {
   // The lines the object shows (the plain text falls back to the default line).
   virtual QStringList DrawnLines() const;
   void DrawStrings(TCanvas* Canvas, const QStringList& Lines);
-  void UpdateOutlinePts();
+  void UpdateOutlinePts() override;
 
  private:
   bool fCentered = true;
@@ -126,7 +126,7 @@ class TDiamond : public TSolidWithText {
 
  protected:
   void DrawStrings(TCanvas* Canvas, const QStringList& Lines);
-  void UpdateOutlinePts();
+  void UpdateOutlinePts() override;
 };
 
 class TEllipse : public TSolidWithText {
@@ -162,7 +162,7 @@ class TEllipse : public TSolidWithText {
  protected:
   void DrawStrings(TCanvas* Canvas, const QStringList& Lines);
   void DrawBalloonPointer(TCanvas* Canvas, bool IsShadow);
-  void UpdateOutlinePts();
+  void UpdateOutlinePts() override;
 
  private:
   TBalloonPoint fBalloonPoint = bpNone;

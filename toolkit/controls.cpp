@@ -39,6 +39,12 @@ void TControl::SetParent(TControlHost* host) {
   }
 }
 
+void TControl::SetLayoutPending(bool v) {
+  if (v == fLayoutPending) return;
+  fLayoutPending = v;
+  if (fParent) fParent->fPendingLayouts += v ? 1 : -1;
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
@@ -159,6 +165,7 @@ TControlHost::~TControlHost() {
 
 void TControlHost::Insert(TControl* c) {
   fControls.append(c);  // SetParent inserts a control only when it is not here yet
+  if (c->fLayoutPending) ++fPendingLayouts;
   CountInExtent(c, true);
 }
 
@@ -169,7 +176,10 @@ void TControlHost::Remove(TControl* c) {
   qsizetype i = -1;
   if (!fControls.isEmpty() && fControls.constLast() == c) i = fControls.size() - 1;
   else i = fControls.indexOf(c);
-  if (i >= 0) fControls.removeAt(i);
+  if (i >= 0) {
+    fControls.removeAt(i);
+    if (c->fLayoutPending) --fPendingLayouts;
+  }
   if (fCapture == c) fCapture = nullptr;
   if (fMouseControl == c) fMouseControl = nullptr;
   update(c->BoundsRect().toQRect());
@@ -193,7 +203,31 @@ void TControlHost::SetColor(TColor c) {
 TPoint TControlHost::ClientToScreen(TPoint p) const { return TPoint::fromQPoint(mapToGlobal(QPoint(p.X, p.Y))); }
 TPoint TControlHost::ScreenToClient(TPoint p) const { return TPoint::fromQPoint(mapFromGlobal(QPoint(p.X, p.Y))); }
 
-TControl* TControlHost::ControlAtPos(TPoint p) const {
+bool TControlHost::LayOutControls() {
+  // A pass already under way (something a refit notified asked again) finishes the work
+  // itself; preparing a control from inside its own refit would refit it twice over.
+  if (fPendingLayouts == 0 || fPreparing) return false;
+  // A chain of attachments settles in a few passes; the bound only guards against controls
+  // that keep asking for one another's layout.
+  constexpr int kMaxPasses = 16;
+  fPreparing = true;
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = false; }
+  } done{fPreparing};
+  for (int pass = 0; pass < kMaxPasses && fPendingLayouts > 0; ++pass) {
+    const QList<TControl*> snapshot = fControls;
+    for (TControl* c : snapshot)
+      if (c->fLayoutPending && c->fParent == this) c->PreparePaint();
+  }
+  // Controls that never settle must not make every later pass walk the surface again.
+  if (fPendingLayouts > 0)
+    for (TControl* c : fControls) c->SetLayoutPending(false);
+  return true;
+}
+
+TControl* TControlHost::ControlAtPos(TPoint p) {
+  LayOutControls();
   for (int i = ControlCount() - 1; i >= 0; --i) {
     TControl* c = fControls[i];
     if (!c->Visible() || !c->BoundsRect().Contains(p)) continue;
@@ -293,18 +327,7 @@ void TControlHost::ControlCursorChanged(TControl* c) {
 }
 
 void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
-  // Twice: preparing one control can change another already prepared (a solid refitting
-  // moves the ends of the lines attached to it, whatever their z-order).
-  const QList<TControl*> snapshot = fControls;
-  fPreparing = true;
-  struct TPrepared {
-    bool& flag;
-    ~TPrepared() { flag = false; }
-  } prepared{fPreparing};
-  for (int pass = 0; pass < 2; ++pass)
-    for (TControl* c : snapshot)
-      if (c->Visible() && c->BoundsRect().toQRect().intersects(clip)) c->PreparePaint();
-  fPreparing = false;
+  LayOutControls();
   // One canvas and one painter state serve every control: each gets its origin, its clip and
   // a canvas in the state of a fresh one, which costs far less than saving and restoring the
   // painter and making pens, brushes and fonts anew for each of thousands of controls.
@@ -336,6 +359,16 @@ void TControlHost::PaintControls(QPainter* p, const QRect& clip) {
     }
     c->fPaintCanvas = nullptr;
     if (callerClip) p->restore();
+  }
+}
+
+// Controls read their bounds while they handle the mouse, the captured one included. A refit
+// that fails is reported as a failed paint is: it must not end in Qt's event loop.
+static void LayOutForInput(TControlHost* host) {
+  try {
+    host->LayOutControls();
+  } catch (const std::exception& ex) {
+    qWarning("layout failed: %s", ex.what());
   }
 }
 
@@ -391,6 +424,7 @@ Qt::CursorShape ToQtCursor(TCursor c) {
 static TPoint EventPos(QMouseEvent* e) { return TPoint::fromQPoint(e->position().toPoint()); }
 
 void TControlHost::DeliverPress(QMouseEvent* e, bool dbl) {
+  LayOutForInput(this);
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   if (dbl) shift |= ssDouble;
@@ -447,6 +481,7 @@ void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TControlHost::mouseMoveEvent(QMouseEvent* e) {
+  LayOutForInput(this);
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
@@ -461,6 +496,7 @@ void TControlHost::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TControlHost::mouseReleaseEvent(QMouseEvent* e) {
+  LayOutForInput(this);
   TPoint p = EventPos(e);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));

@@ -74,9 +74,13 @@ class TControl : public TComponent {
   void InvalidateAhead(const TRect& next);
   // Painting, in client coordinates, on the host's canvas. Canvas() is valid only while painting.
   virtual void Paint();
-  // Called for each control about to be painted, before any of them paints and before the
-  // painter is placed, so a control can still change its bounds for this paint.
+  // Settles the control's bounds before anything reads them (painting, hit tests, the host's
+  // layout pass); called only while LayoutPending is set, and expected to clear it.
   virtual void PreparePaint() {}
+  // Whether the control waits for PreparePaint. The host counts such controls, so that a
+  // layout pass with nothing pending costs nothing.
+  bool LayoutPending() const { return fLayoutPending; }
+  void SetLayoutPending(bool v);
   TCanvas* Canvas() const { return fPaintCanvas; }
 
   // The mouse, in client coordinates. The base versions call the On... hooks.
@@ -152,6 +156,7 @@ class TControl : public TComponent {
   QPointer<TComponent> fCustomHint;
   bool fParentCustomHint = true;
   TCanvas* fPaintCanvas = nullptr;
+  bool fLayoutPending = false;
   // The area last invalidated ahead of a refit, until the bounds next change.
   QRect fAhead;
   // The right and bottom edges the parent counted this control with in its extent.
@@ -187,8 +192,14 @@ class TControlHost : public QWidget {
 
   TPoint ClientToScreen(TPoint p) const;
   TPoint ScreenToClient(TPoint p) const;
-  // The topmost visible control at the point whose hit test says yes.
-  TControl* ControlAtPos(TPoint p) const;
+  // The topmost visible control at the point whose hit test says yes, the controls laid out
+  // first.
+  TControl* ControlAtPos(TPoint p);
+  // Prepares every control whose layout is pending, in z-order, pass after pass until none is
+  // (preparing one can make another pending: a solid moves the lines attached to it, whatever
+  // their z-order). Returns whether any control was prepared. Nothing pending costs nothing.
+  bool LayOutControls();
+  int PendingLayoutCount() const { return fPendingLayouts; }
   TControl* CaptureControl() const { return fCaptureActive ? fCapture.data() : nullptr; }
   // Grows the widget's minimum size to cover every control, so a scroll area scrolls to them.
   void UpdateScrollExtent();
@@ -223,6 +234,8 @@ class TControlHost : public QWidget {
   // mid-press): the control that held it gets its release at the given host point.
   void DropStaleCapture(TPoint at, TShiftState shift);
   QList<TControl*> fControls;
+  // How many of the controls have their layout pending.
+  int fPendingLayouts = 0;
   // Whether controls are being prepared for a paint (their bounds refitted).
   bool fPreparing = false;
   QSize fExtent;

@@ -76,8 +76,7 @@ struct LoadedDrawing {
     QString error;
     EXPECT_TRUE(LoadDocumentFile(path, &owner, &surface, nullptr, &error)) << error.toStdString();
     objects = DrawObjectsOf(&surface);
-    for (int pass = 0; pass < 2; ++pass)
-      for (TDrawObject* o : objects) o->PreparePaint();
+    LayOutDrawing(&surface);
     bounds = DrawingBounds(objects);
   }
   QObject owner;

@@ -19,6 +19,7 @@
 #include "Glyphon2.h"
 #include "fresh_settings.h"
 #include "main.h"
+#include "modal_watch.h"
 #include "objInspector.h"
 #include "rotation.h"
 
@@ -34,9 +35,6 @@ class ShapeCommands : public ::testing::Test {
     form = std::make_unique<TAppForm>();
     form->show();
     QCoreApplication::processEvents();
-  }
-  void TearDown() override {
-    for (auto& t : fModalWatchers) delete t.data();
   }
 
   template <class T>
@@ -55,18 +53,7 @@ class ShapeCommands : public ::testing::Test {
   }
 
   // Runs `act` with the next modal window once it shows, from inside its own event loop.
-  void WhenModalShows(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w || !w->isVisible()) return;
-      timer->stop();
-      act(w);
-    });
-    timer->start();
-    fModalWatchers.append(timer);
-  }
+  void WhenModalShows(std::function<void(QWidget*)> act) { fModalWatch.WhenModalShows(std::move(act)); }
   // Opens the rotate dialog with Ctrl+R and lets `inDialog` work it.
   void RotateWith(const std::function<void(TRotationForm*)>& inDialog) {
     bool shown = false;
@@ -112,7 +99,7 @@ class ShapeCommands : public ::testing::Test {
   std::unique_ptr<TAppForm> form;
 
  private:
-  QList<QPointer<QTimer>> fModalWatchers;
+  TModalWatch fModalWatch;
 };
 
 }  // namespace

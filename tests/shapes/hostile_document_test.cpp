@@ -31,14 +31,13 @@ class HostileDocumentTest : public ::testing::Test {
     return DrawObjectsOf(&host);
   }
 
-  // What saving gives after the document was opened and painted once.
+  // What saving gives after the document was opened and laid out.
   static QStringList OpenPaintSave(const QStringList& doc) {
     QObject o;
     TControlHost h;
     LoadObjectsFromStrings(doc, &o, &h, nullptr);
+    LayOutDrawing(&h);
     const QList<TDrawObject*> objects = DrawObjectsOf(&h);
-    for (int pass = 0; pass < 2; ++pass)
-      for (TDrawObject* obj : objects) obj->PreparePaint();
     QStringList out;
     SaveObjectsToStrings(objects, out);
     return out;

@@ -274,23 +274,27 @@ TEST_F(PolygonSurface, DraggingATipTwistsAllTipsAboutTheCentreTakenAtThePress) {
   const Pts before = OnSurfacePts(*star);
 
   // Grab tip 1 and pull it straight up in two steps, with a repaint (which refits the
-  // bounds) in between.
+  // bounds) in between. The centre is the middle of the bounds at the press.
   Press(before[1]);
   ASSERT_EQ(star->PressedBtnIdx(), 1);
+  const TPoint C = star->ClientToParent(star->ObjectMidPoint());
+  const TRect atPress = star->BoundsRect();
   MoveTo({60, 20});
   Paint();
-  ASSERT_NE(star->Left(), 0);
+  ASSERT_NE(star->BoundsRect(), atPress);
   MoveTo({50, 10});
   Release({50, 10});
   Paint();
 
   const Pts after = OnSurfacePts(*star);
   EXPECT_EQ(after[1], TPoint(50, 10));
-  // Tip 3 is one step (40 degrees) further on: at 130 degrees, radius 40.
-  EXPECT_EQ(after[3], TPoint(24, 19));
+  // Tip 3 is one step (40 degrees) further on about the centre of the press.
+  const TPoint tip3 = RotatePt(after[1], C, -40 * std::numbers::pi / 180);
+  EXPECT_NEAR(after[3].X, tip3.X, 1);
+  EXPECT_NEAR(after[3].Y, tip3.Y, 1);
   for (int i = 0; i < 18; ++i) {
     if (i % 2)
-      EXPECT_NEAR(Dist(after[i], {50, 50}), 40, 1) << i;
+      EXPECT_NEAR(Dist(after[i], C), Dist({50, 10}, C), 1) << i;
     else
       EXPECT_EQ(after[i], before[i]) << i;
   }
