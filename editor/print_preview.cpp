@@ -41,6 +41,7 @@ QString InchName(const char* name, const QString& width, const QString& height) 
 // Replays the recorded drawing stretched into r, as vectors at the target's own resolution.
 void DrawPictureInto(QPainter& painter, const QPicture& picture, const QRect& r) {
   const QRect extent = picture.boundingRect();
+  if (extent.width() <= 0 || extent.height() <= 0 || r.isEmpty()) return;
   // A picture replayed on a device of another resolution scales itself by the ratio of the
   // two; r already says the size on the device, so that ratio is taken out again.
   const QPaintDevice* device = painter.device();
@@ -241,7 +242,6 @@ void TPrintPreviewForm::PaintBox1Paint() {
   painter.setPen(QPen(Qt::black, 0));
   painter.drawRect(client.adjusted(0, 0, -1, -1));
   const QRect extent = fMF.boundingRect();
-  if (extent.width() <= 0 || extent.height() <= 0) return;
   QRect r(0, 0, Round(extent.width() * fScaling), Round(extent.height() * fScaling));
   r.translate((client.width() - r.width()) / 2, (client.height() - r.height()) / 2);
   DrawPictureInto(painter, fMF, r);

@@ -83,10 +83,6 @@ TEST(PaperSizeName, NamesTheSheetByItsSizeInWholeMillimetres) {
 QString SchedulerRoot() {
   static const QString root = [] {
     const QString dir = QDir::tempPath() + QStringLiteral("/vellumo-cups-") + QString::number(getpid());
-    QDir().mkpath(dir);
-    // The scheduler runs its filters as an unprivileged user when it runs as root.
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     qputenv("CUPS_SERVER", (dir + QStringLiteral("/cups.sock")).toLocal8Bit());
     return dir;
   }();
@@ -162,6 +158,7 @@ class TPrivateScheduler {
     const QString root = SchedulerRoot();
     QDir(root).removeRecursively();
     QDir().mkpath(root);
+    // The scheduler runs its filters as an unprivileged user when it runs as root.
     const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     QFile::setPermissions(root, open);
@@ -210,7 +207,8 @@ class TPrivateScheduler {
     const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
       if (fProcess->state() != QProcess::Running) break;
-      if (RunProgram(fLpstat, {QStringLiteral("-r")}).contains(QStringLiteral("scheduler is running"))) return true;
+      if (RunProgram(fLpstat, {QStringLiteral("-r")}).contains(QStringLiteral("scheduler is running")))
+        return true;
       QTest::qWait(100);
     }
     *why = QStringLiteral("the scheduler did not come up: ") + QString::fromLocal8Bit(fProcess->readAll()) +
@@ -228,7 +226,7 @@ class TPrivateScheduler {
     int status = 0;
     const QString said =
         RunProgram(fLpadmin, {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                       QStringLiteral("file:") + out, QStringLiteral("-P"), ppd});
+                              QStringLiteral("file:") + out, QStringLiteral("-P"), ppd});
     RunProgram(fLpadmin, {QStringLiteral("-d"), name}, &status);
     EXPECT_EQ(status, 0) << said.toStdString() << Log().toStdString();
     return out;
@@ -238,7 +236,8 @@ class TPrivateScheduler {
   bool WaitForOutput(const QString& file) {
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-      if (QFileInfo(file).size() > 0 && RunProgram(fLpstat, {QStringLiteral("-o")}).trimmed().isEmpty()) return true;
+      if (QFileInfo(file).size() > 0 && RunProgram(fLpstat, {QStringLiteral("-o")}).trimmed().isEmpty())
+        return true;
       QTest::qWait(200);
     }
     return false;
@@ -556,10 +555,10 @@ TEST_F(PrintPreviewCupsTest, CancellingThePrintDialogOrEscapePrintsNothing) {
   });
   WithPreview([&](TPrintPreviewForm* p) { QTest::keyClick(p, Qt::Key_Escape); }, /*mustClose=*/true);
   QTest::qWait(500);
-  EXPECT_TRUE(
-      RunProgram(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
-          .trimmed()
-          .isEmpty());
+  EXPECT_TRUE(RunProgram(QStringLiteral("lpstat"),
+                         {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
+                  .trimmed()
+                  .isEmpty());
   EXPECT_FALSE(QFileInfo::exists(out));
 }
 
