@@ -62,7 +62,7 @@ QPicture DrawingPicture(const QList<TDrawObject*>& objects, const TDrawingBounds
     TCanvas canvas(&picture);
     DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
   }
-  // Set once recording has ended, which would otherwise make it the extent of the ink.
+  // Set after recording: ending it makes the extent that of the ink, not of the drawing.
   picture.setBoundingRect(QRect(0, 0, std::max(0, bounds.Width()), std::max(0, bounds.Height())));
   return picture;
 }
