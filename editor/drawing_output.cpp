@@ -51,6 +51,17 @@ void DrawObjects(TCanvas* canvas, const QList<TDrawObject*>& objects, int origin
   canvas->Release();
 }
 
+QPicture DrawingPicture(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds) {
+  QPicture picture;
+  {
+    TCanvas canvas(&picture);
+    DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+  }
+  // Set after recording: ending it makes the extent that of the ink, not of the drawing.
+  picture.setBoundingRect(QRect(0, 0, std::max(0, bounds.Width()), std::max(0, bounds.Height())));
+  return picture;
+}
+
 QImage DrawingImage(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds, TColor background) {
   if (!bounds.IsDrawable() || qint64(bounds.Width()) * bounds.Height() > kMaxDrawingPixels) return QImage();
   QImage image(bounds.Width(), bounds.Height(), QImage::Format_RGB32);

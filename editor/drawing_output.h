@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QList>
+#include <QPicture>
 #include <QString>
 #include <climits>
 
@@ -28,6 +29,11 @@ TDrawingBounds DrawingBounds(const QList<TDrawObject*>& objects);
 // Draws every object in list order (z-order, bottom first) so that the surface point
 // (originX, originY) lands on the canvas origin, then ends the canvas's own painter.
 void DrawObjects(TCanvas* canvas, const QList<TDrawObject*>& objects, int originX, int originY);
+
+// The drawing recorded as vectors, with the bounds' top-left corner at (0, 0) and the bounds'
+// size as its extent, to be replayed at any scale (print preview's copy of the drawing). No
+// background is drawn.
+QPicture DrawingPicture(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds);
 
 // A picture larger than this (a quarter of a gigapixel) is refused rather than allocated.
 inline constexpr qint64 kMaxDrawingPixels = qint64(1) << 28;

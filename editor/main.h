@@ -401,6 +401,9 @@ class TAppForm : public QMainWindow {
   void actCopyAsMetafileClick();
   void actSavePicToBMPClick();
 
+  // Records the whole drawing and shows it in the print preview, modally (print_preview.cpp).
+  void actPrintClick();
+
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

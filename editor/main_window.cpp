@@ -530,6 +530,7 @@ void TAppForm::ConnectCommands() {
   ConnectArrangeCommands();
   ConnectClipboardCommands();
   connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+  connect(actPrint, &QAction::triggered, this, &TAppForm::actPrintClick);
   ConnectSelection();
   ConnectShapeCommands();
   ConnectDocumentCommands();
