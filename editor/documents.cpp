@@ -3,6 +3,7 @@
 // unsaved changes.
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 
 #include "Glyphon1.h"
 #include "docfile.h"
+#include "document.h"
 #include "main.h"
 #include "proptext.h"
 
@@ -43,12 +45,15 @@ void PrepareFileDialog(QFileDialog* d, const QString& path) {
 
 QString ChosenFile(QFileDialog* d) { return d->selectedFiles().value(0); }
 
-// Reads a document file into lines; the English message naming the file when it cannot be
-// read or is no document, empty on success.
-QString ReadDocument(const QString& path, QStringList* lines) {
+// Reads a document file whole into objects set aside; the English message naming the file
+// when it cannot be read, is no document or the reader refuses it, empty on success.
+QString ReadDocument(const QString& path, TStagedObjects* staged) {
   QString error;
-  if (!ReadDocumentFile(path, lines, &error)) return error;
-  if (!LooksLikeDocument(*lines)) return QStringLiteral("\"%1\" is not a Vellumo document.").arg(path);
+  QStringList lines;
+  if (!ReadDocumentFile(path, &lines, &error)) return error;
+  if (!LooksLikeDocument(lines)) return QStringLiteral("\"%1\" is not a Vellumo document.").arg(path);
+  if (!staged->Read(lines, &error))
+    return QStringLiteral("Cannot open the document \"%1\": %2").arg(QDir::toNativeSeparators(path), error);
   return QString();
 }
 }  // namespace
@@ -75,10 +80,10 @@ void TAppForm::ConnectDocumentCommands() {
 
 void TAppForm::OpenCommandLineDocument() {
   if (fCommandLineDocument.isEmpty()) return;
-  QStringList lines;
-  const QString error = ReadDocument(fCommandLineDocument, &lines);
+  TStagedObjects staged;
+  const QString error = ReadDocument(fCommandLineDocument, &staged);
   if (error.isEmpty()) {
-    ReplaceDocument(fCommandLineDocument, lines);
+    ReplaceDocument(fCommandLineDocument, staged);
     return;
   }
   // Reported once the window is up, so the message has a window to stand on; the window
@@ -135,21 +140,21 @@ void TAppForm::New1Click() {
 }
 
 bool TAppForm::OpenDocument(const QString& Path) {
-  // The file is read before anything else, so a file that cannot be read costs nothing.
-  QStringList lines;
-  const QString error = ReadDocument(Path, &lines);
+  // The file is read whole before anything else, so a file that cannot be read costs nothing.
+  TStagedObjects staged;
+  const QString error = ReadDocument(Path, &staged);
   if (!error.isEmpty()) {
     ShowFileError(error);
     return false;
   }
   if (!QuerySaveChanges()) return false;
-  ReplaceDocument(Path, lines);
+  ReplaceDocument(Path, staged);
   return true;
 }
 
-void TAppForm::ReplaceDocument(const QString& path, const QStringList& lines) {
+void TAppForm::ReplaceDocument(const QString& path, TStagedObjects& staged) {
   FreeAllObjects();
-  LoadObjectsFromStrings(lines, this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
+  staged.MoveTo(this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
   // A freshly opened document has no selection, whatever SetupObject did.
   UnfocusAllObjects();
   SetDocumentCaption(path);

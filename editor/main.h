@@ -33,6 +33,7 @@ class TConnector;
 class TDrawObject;
 class TSolid;
 class TObjInspectForm;
+class TStagedObjects;
 
 // ---- Program-wide values, set at start-up ----
 
@@ -436,7 +437,7 @@ class TAppForm : public QMainWindow {
   QStringList DocumentText() const;
   void ShowFileError(const QString& message);
   void SetDocumentCaption(const QString& path);
-  void ReplaceDocument(const QString& path, const QStringList& lines);
+  void ReplaceDocument(const QString& path, TStagedObjects& staged);
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
   // Hooks the surface, the grid layer, the key preview and the selection commands up.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -206,6 +208,65 @@ TEST_F(DocumentsTest, AFileThatCannotBeOpenedKeepsTheCurrentDocument) {
   }
   EXPECT_TRUE(questions.isEmpty());
   EXPECT_TRUE(form->IsDocumentModified());
+}
+
+// Files the reader gets past the file system but then refuses, or cannot read at all: none of
+// them may cost the open drawing anything, not its objects, its file name or its saved state.
+TEST_F(DocumentsTest, AFailedReadLeavesTheOpenDocumentAndItsFileAsTheyWere) {
+  auto write = [this](const QString& name, const QByteArray& bytes) {
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return Path(name);
+  };
+  // A box whose text block runs on for 14.5 million empty lines: too large to read.
+  QByteArray huge("[TRectangle:Rectangle1]\nLeft=10\nStrings={\n");
+  huge.append(QByteArray(14'500'000, '\n'));
+  huge.append("}\n");
+  const QString tooLarge = write("toolarge.vlmx", huge);
+  const QString garbage = write("garbage.vlmx", QByteArray("\x00\x01\xff\xfe[\x00", 6));
+  const QString folder = Path("folder.vlmx");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  // Larger than any document file is allowed to be; sparse, so it costs no disk.
+  const QString oversized = Path("oversized.vlmx");
+  {
+    QFile f(oversized);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxDocumentFileSize + 1));
+  }
+
+  AddDiagram();
+  SaveAsFile(Path("current.vlmx"));
+  const QByteArray onDisk = Bytes(Path("current.vlmx"));
+  const QStringList names = Names();
+  for (const QString& bad : {tooLarge, garbage, folder, oversized, Path("missing.vlmx")}) {
+    SCOPED_TRACE(bad.toStdString());
+    errors.clear();
+    EXPECT_FALSE(form->OpenDocument(bad));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QFileInfo(bad).fileName())) << errors[0].toStdString();
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Caption(), "Vellumo - current.vlmx");
+    EXPECT_EQ(form->DocumentFileName(), Path("current.vlmx"));
+    EXPECT_FALSE(form->IsDocumentModified());
+    // Save and close write what is on the surface: the same document as before.
+    form->actSave->trigger();
+    EXPECT_EQ(Bytes(Path("current.vlmx")), onDisk);
+  }
+  EXPECT_TRUE(questions.isEmpty());
+
+  // Named on the command line, the refused document leaves the program running, empty.
+  for (const QString& bad : {tooLarge, garbage}) {
+    SCOPED_TRACE(bad.toStdString());
+    form = MakeForm(bad);
+    form->show();
+    errors.clear();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(Names().isEmpty());
+    EXPECT_TRUE(form->DocumentFileName().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+  }
 }
 
 TEST_F(DocumentsTest, CancellingADialogChangesNothing) {
