@@ -65,6 +65,8 @@ void TAppForm::CopyObject1Click() {
 }
 
 void TAppForm::actCutExecute() {
+  // The delete within joins this step.
+  const TDocumentStep step(Document, QStringLiteral("Cut"), FocusedObjectsInChildOrder());
   CopyObject1Click();
   Delete1Click();
 }
@@ -79,6 +81,7 @@ void TAppForm::PasteObject1Click() {
   QString error;
   if (!staged.Read(lines, &error))
     throw EToolkitError(QStringLiteral("Cannot paste the objects: %1").arg(error));
+  const TDocumentStep step(Document, QStringLiteral("Paste"), {});
   UnfocusAllObjects();
   fPastingFromClipboard = true;
   const auto pastingEnds = qScopeGuard([this] { fPastingFromClipboard = false; });
