@@ -15,6 +15,7 @@
 
 #include "Glyphon2.h"
 #include "docfile.h"
+#include "document.h"
 #include "fresh_settings.h"
 #include "main.h"
 #include "test_support.h"
@@ -59,7 +60,9 @@ class DocumentsTest : public ::testing::Test {
 
   QString Path(const QString& name) const { return dir.filePath(name); }
 
+  // Objects made here count as a change of the user's: one step of the history each.
   TRectangle* AddRect(int left, int top, const QString& text = QString()) {
+    const TDocumentStep step(form->Document, QStringLiteral("Add"), {});
     auto* o = new TRectangle(form.get());
     AssignUniqueName(o);
     o->SetParent(form->ScrollBox1);
@@ -70,6 +73,7 @@ class DocumentsTest : public ::testing::Test {
   }
   // A small diagram: two boxes and a line between them.
   void AddDiagram() {
+    const TDocumentStep step(form->Document, QStringLiteral("Add"), {});
     auto* a = AddRect(20, 20, QStringLiteral("Start"));
     auto* b = AddRect(220, 160, QStringLiteral("End"));
     auto* line = new TLine(form.get());
@@ -95,7 +99,11 @@ class DocumentsTest : public ::testing::Test {
     ASSERT_TRUE(form->actSaveAsClick());
     ASSERT_EQ(form->DocumentFileName(), path);
   }
-  QString Caption() const { return form->windowTitle(); }
+  // The caption as the window shows it, with the modified mark.
+  QString Caption() const {
+    QString t = form->windowTitle();
+    return t.replace(QStringLiteral("[*]"), form->isWindowModified() ? QStringLiteral("*") : QString());
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<TAppForm> form;
@@ -202,7 +210,7 @@ TEST_F(DocumentsTest, AFileThatCannotBeOpenedKeepsTheCurrentDocument) {
     ASSERT_EQ(errors.size(), 1) << c.what;
     EXPECT_TRUE(errors[0].contains(c.named)) << c.what << ": " << errors[0].toStdString();
     EXPECT_EQ(Names(), names) << c.what;
-    EXPECT_EQ(Caption(), "Vellumo - current.vlmx") << c.what;
+    EXPECT_EQ(Caption(), "Vellumo - current.vlmx*") << c.what;
     EXPECT_EQ(form->DocumentFileName(), Path("current.vlmx")) << c.what;
     EXPECT_EQ(form->OpenDialogFileName(), Path("current.vlmx")) << c.what;
   }
@@ -339,12 +347,21 @@ TEST_F(DocumentsTest, AnyEditCountsAsAChangeAndSavingClearsIt) {
   auto* box = AddRect(10, 10, QStringLiteral("Box"));
   SaveAsFile(Path("edit.vlmx"));
   EXPECT_FALSE(form->IsDocumentModified());
-  box->SetBounds(box->Left() + 8, box->Top(), box->Width(), box->Height());
+  auto edit = [&](const std::function<void()>& change) {
+    const TDocumentStep step(form->Document, QStringLiteral("Edit"), {box});
+    change();
+  };
+  edit([&] { box->SetBounds(box->Left() + 8, box->Top(), box->Width(), box->Height()); });
   EXPECT_TRUE(form->IsDocumentModified());
-  box->SetBounds(box->Left() - 8, box->Top(), box->Width(), box->Height());
-  EXPECT_FALSE(form->IsDocumentModified());  // moved back: the text is as saved
-  box->Strings()->SetText(QStringLiteral("Renamed"));
+  form->actUndo->trigger();
+  EXPECT_FALSE(form->IsDocumentModified());  // back at the saved point
+  edit([&] { box->Strings()->SetText(QStringLiteral("Renamed")); });
   EXPECT_TRUE(form->IsDocumentModified());
+  // A step that changes nothing is none.
+  edit([] {});
+  form->actUndo->trigger();
+  EXPECT_FALSE(form->IsDocumentModified());
+  form->actRedo->trigger();
   form->actSave->trigger();
   EXPECT_FALSE(form->IsDocumentModified());
   ASSERT_TRUE(form->OpenDocument(Path("edit.vlmx")));
@@ -394,7 +411,7 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheCaptionAndFileNames) {
   form->actSaveAs->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains(Path("plainfile/bad.vlmx"))) << errors[0].toStdString();
-  EXPECT_EQ(Caption(), "Vellumo - good.vlmx");
+  EXPECT_EQ(Caption(), "Vellumo - good.vlmx*");
   EXPECT_EQ(form->DocumentFileName(), Path("good.vlmx"));
   EXPECT_EQ(form->OpenDialogFileName(), Path("good.vlmx"));
   EXPECT_EQ(form->SaveDialog1()->selectedFiles().value(0), Path("good.vlmx"));
@@ -413,7 +430,10 @@ TEST_F(DocumentsTest, AnEmptiedDocumentCanStillBeSaved) {
   SaveAsFile(Path("emptied.vlmx"));
   emit form->File1->aboutToShow();
   EXPECT_TRUE(form->actSave->isEnabled());
-  qDeleteAll(DrawObjectsOf(form->ScrollBox1));
+  {
+    const TDocumentStep step(form->Document, QStringLiteral("Delete"), DrawObjectsOf(form->ScrollBox1));
+    qDeleteAll(DrawObjectsOf(form->ScrollBox1));
+  }
   emit form->File1->aboutToShow();
   EXPECT_TRUE(form->actSave->isEnabled());
   EXPECT_TRUE(form->actSaveAs->isEnabled());
