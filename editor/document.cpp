@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <new>
 
@@ -336,6 +337,14 @@ QList<TDrawObject*> TDiagramDocument::Redo() {
 }
 
 QList<TDrawObject*> TDiagramDocument::Apply(const THistoryStep& step, bool forward) {
+  // Many objects at once repaint the surface once, not each its own piece of it.
+  const bool bulk = step.Changes.size() > 64 && fSurface->updatesEnabled();
+  if (bulk) fSurface->setUpdatesEnabled(false);
+  const auto repaint = qScopeGuard([this, bulk] {
+    if (!bulk) return;
+    fSurface->setUpdatesEnabled(true);
+    fSurface->update();
+  });
   LayOutDrawing(fSurface);
   struct TItem {
     const TObjectState* Cur;
@@ -370,6 +379,9 @@ QList<TDrawObject*> TDiagramDocument::Apply(const THistoryStep& step, bool forwa
   std::vector<TItem*> arriving;
   for (TItem& it : items)
     if (!it.Cur->Exists() && it.Tgt->Exists()) arriving.push_back(&it);
+  // Read in z-order, so that objects coming back together land in their order already.
+  std::sort(arriving.begin(), arriving.end(),
+            [](TItem* a, TItem* b) { return a->Tgt->Index < b->Tgt->Index; });
   TStagedObjects staged;
   if (!arriving.empty()) {
     QStringList lines;
@@ -435,8 +447,11 @@ QList<TDrawObject*> TDiagramDocument::Apply(const THistoryStep& step, bool forwa
   std::vector<TItem*> placed;
   for (TItem& it : items)
     if (it.Tgt->Exists()) placed.push_back(&it);
-  const bool inPlace = std::all_of(placed.begin(), placed.end(), [this](TItem* it) {
-    return fSurface->IndexOf(it->Live) == it->Tgt->Index;
+  QHash<const TControl*, int> position;
+  if (table)
+    for (int i = 0; i < fSurface->ControlCount(); ++i) position.insert(fSurface->Control(i), i);
+  const bool inPlace = std::all_of(placed.begin(), placed.end(), [&](TItem* it) {
+    return (table ? position.value(it->Live, -1) : fSurface->IndexOf(it->Live)) == it->Tgt->Index;
   });
   if (!inPlace) {
     for (TItem* it : placed) fSurface->SetChildIndex(it->Live, fSurface->ControlCount() - 1);

@@ -226,9 +226,16 @@ void TAppForm::UndoOrRedo(bool redo) {
   const int h = ScrollBox1View->horizontalScrollBar()->value();
   const int v = ScrollBox1View->verticalScrollBar()->value();
   const QList<TDrawObject*> touched = redo ? Document->Redo() : Document->Undo();
+  // Selecting thousands of objects repaints the surface once, not each object on its own.
+  const bool bulk = touched.size() > 64;
+  if (bulk) ScrollBox1->setUpdatesEnabled(false);
   UnfocusAllObjects();
   for (TDrawObject* o : touched)
     if (o->CanFocus()) o->SetFocused(true);
+  if (bulk) {
+    ScrollBox1->setUpdatesEnabled(true);
+    ScrollBox1->update();
+  }
   ScrollBox1->UpdateScrollExtent();
   ScrollBox1View->horizontalScrollBar()->setValue(h);
   ScrollBox1View->verticalScrollBar()->setValue(v);
