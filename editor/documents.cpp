@@ -104,8 +104,9 @@ QString TAppForm::DocumentFileName() const { return Document->FileName(); }
 bool TAppForm::IsDocumentModified() const { return Document->IsModified(); }
 
 void TAppForm::DocumentChanged() {
-  // The start-up caption names no document and has no place for the mark.
-  if (windowTitle().contains(QStringLiteral("[*]"))) setWindowModified(Document->IsModified());
+  // The start-up caption names no document yet, but edits made there are marked too.
+  if (!windowTitle().contains(QStringLiteral("[*]"))) setWindowTitle(windowTitle() + QStringLiteral("[*]"));
+  setWindowModified(Document->IsModified());
   actUndo->setText(StepCaption(QStringLiteral("&Undo"), Document->UndoName()));
   actRedo->setText(StepCaption(QStringLiteral("&Redo"), Document->RedoName()));
   actUndo->setEnabled(Document->CanUndo());

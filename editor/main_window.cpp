@@ -550,7 +550,7 @@ void TAppForm::ConnectCommands() {
 
 void TAppForm::FormCreate() {
   LoadAppIdentity(QCoreApplication::applicationFilePath());
-  setWindowTitle(AppTitle);
+  setWindowTitle(AppTitle + QStringLiteral("[*]"));  // the place of the modified mark
   SettingsFolder = !SettingsFolderOverride.isEmpty()
                        ? SettingsFolderOverride
                        : ChooseSettingsFolder(QCoreApplication::applicationDirPath(), UserConfigHome(),

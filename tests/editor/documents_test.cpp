@@ -284,7 +284,7 @@ TEST_F(DocumentsTest, CancellingADialogChangesNothing) {
   EXPECT_EQ(dialogs, (QStringList{"SaveDialog1", "OpenDialog1"}));
   EXPECT_EQ(Names(), QStringList{"Rectangle1"});
   EXPECT_TRUE(form->DocumentFileName().isEmpty());
-  EXPECT_EQ(Caption(), AppTitle);  // the start-up caption until a document command
+  EXPECT_EQ(Caption(), AppTitle + u'*');  // the start-up caption, marked, until a document command
 }
 
 // Each command that would drop the document, with each answer to the question.

@@ -331,7 +331,9 @@ TEST_F(AppFormTest, RightClickOnSurfaceOrObjectOpensTheDiagramMenu) {
 }
 
 TEST_F(AppFormTest, StartUpSetsCaptionIdentityAndClipboardFormat) {
-  EXPECT_EQ(form->windowTitle(), "QUORVANE - Vellumo");
+  // With the place for the modified mark, which an unchanged document leaves empty.
+  EXPECT_EQ(form->windowTitle(), "QUORVANE - Vellumo[*]");
+  EXPECT_FALSE(form->isWindowModified());
   EXPECT_EQ(AppTitle, "QUORVANE - Vellumo");
   EXPECT_EQ(AppVersion, "1.1");
   EXPECT_EQ(ObjectsClipboardFormat, RegisterClipboardFormat("Glyphon Format"));
