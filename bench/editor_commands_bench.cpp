@@ -1,12 +1,11 @@
 // What the editor pays while idle and before dropping a document: the availability rules,
-// which run every time the event loop goes idle, and the unsaved-changes check, which writes
-// the whole document's text to compare it with the text last saved.
+// which run every time the event loop goes idle, and the unsaved-changes check.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
-#include "bench_main.h"
 #include "Glyphon2.h"
+#include "bench_main.h"
 #include "fonts.h"
 #include "main.h"
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Glyphon1.h"
+#include "document.h"
 #include "main.h"
 
 void TAppForm::ConnectArrangeCommands() {
@@ -37,6 +38,7 @@ QList<TDrawObject*> TAppForm::FocusedObjectsInChildOrder() const {
 void TAppForm::actAlignLeftClick(QAction* Sender) {
   const QList<TDrawObject*> objects = FocusedObjectsInChildOrder();
   if (objects.isEmpty()) return;
+  const TDocumentStep step(Document, StepName(Sender), objects);
   // The reference is the selected object lowest in the z-order; it stays where it is.
   const TDrawObject* r = objects.first();
   for (TDrawObject* o : objects.mid(1)) {
@@ -58,6 +60,7 @@ void TAppForm::actAlignLeftClick(QAction* Sender) {
 void TAppForm::actSpaceHorzClick(QAction* Sender) {
   QList<TDrawObject*> objects = FocusedObjectsInChildOrder();
   if (objects.size() < 2) return;
+  const TDocumentStep step(Document, StepName(Sender), objects);
   const bool horz = Sender != actSpaceVert;
   const auto start = [horz](const TDrawObject* o) { return horz ? o->Left() : o->Top(); };
   const auto extent = [horz](const TDrawObject* o) { return horz ? o->Width() : o->Height(); };
@@ -86,6 +89,7 @@ void TAppForm::actSpaceHorzClick(QAction* Sender) {
 void TAppForm::actEqualWidthsClick(QAction* Sender) {
   const QList<TDrawObject*> objects = FocusedObjectsInChildOrder();
   if (objects.isEmpty()) return;
+  const TDocumentStep step(Document, StepName(Sender), objects);
   const TDrawObject* r = objects.first();
   for (TDrawObject* o : objects.mid(1)) {
     if (Sender == actEqualHeights)
@@ -106,6 +110,7 @@ int SnapDelta(int edge) {
 
 void TAppForm::actSnapToGridClick() {
   if (!actGrid->isChecked()) return;
+  const TDocumentStep step(Document, StepName(actSnapToGrid), FocusedObjectsInChildOrder());
   for (TDrawObject* o : FocusedObjectsInChildOrder()) {
     // The outer edge of the outline lies half a pen width outside the object's geometry,
     // which starts Margin pixels inside the control.
@@ -124,8 +129,11 @@ void TAppForm::actBackgroundClick() {
   own.SetList(fBackgroundCustomColors);
   SetDialogCustomColors(&own);
   if (!ExecuteColorDialog(dialog)) return;
-  SetColor(FromQColor(dialog->currentColor()));
-  PaintBox1->Pen()->SetColor(GridLineColor(Color()));
+  {
+    const TDocumentStep step(Document, StepName(actBackground), {});
+    SetColor(FromQColor(dialog->currentColor()));
+    PaintBox1->Pen()->SetColor(GridLineColor(Color()));
+  }
   // Colours defined in the dialog are offered again by it and by the inspector's dialogs.
   fBackgroundCustomColors = DialogCustomColors();
   fCustomColors->SetList(fBackgroundCustomColors);
@@ -133,11 +141,13 @@ void TAppForm::actBackgroundClick() {
 
 void TAppForm::BringtoFront1Click() {
   const QList<TDrawObject*> objects = FocusedObjectsInChildOrder();
+  const TDocumentStep step(Document, StepName(actBringToFront), objects);
   if (objects.size() == 1) objects.first()->BringToFront();
 }
 
 void TAppForm::SendtoBack1Click() {
   const QList<TDrawObject*> objects = FocusedObjectsInChildOrder();
+  const TDocumentStep step(Document, StepName(actSendToBack), objects);
   if (objects.size() == 1) objects.first()->SendToBack();
   // The grid always stays below every object.
   PaintBox1->SendToBack();

@@ -90,9 +90,8 @@ void TAppForm::ActionManager1Update() {
   SplitPolyButton1->setVisible(overButton);
   DeletePolyButton1->setVisible(SplitPolyButton1->isVisible() && last->ButtonCount() > 3);
 
-  // An emptied document that still differs from its file can be saved too; on an empty
-  // surface the text is empty, so the comparison costs nothing.
-  const bool savable = hasObj || !fSavedText.isEmpty();
+  // An emptied document that still differs from its file can be saved too.
+  const bool savable = hasObj || IsDocumentModified();
   actSaveAs->setEnabled(savable);
   actSave->setEnabled(savable);
 

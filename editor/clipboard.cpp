@@ -17,6 +17,7 @@
 
 #include "Glyphon2.h"
 #include "component.h"
+#include "document.h"
 #include "drawing_output.h"
 #include "layout.h"
 #include "main.h"
@@ -65,6 +66,8 @@ void TAppForm::CopyObject1Click() {
 }
 
 void TAppForm::actCutExecute() {
+  // The delete within joins this step.
+  const TDocumentStep step(Document, QStringLiteral("Cut"), FocusedObjectsInChildOrder());
   CopyObject1Click();
   Delete1Click();
 }
@@ -74,10 +77,16 @@ void TAppForm::PasteObject1Click() {
   if (!data || !data->hasFormat(ObjectsClipboardFormat)) return;
   // Read the text before anything changes: the clipboard may answer with fresh data later.
   const QStringList lines = ObjectsClipboardLines(data->data(ObjectsClipboardFormat));
+  // Read whole before anything changes: a block the reader refuses leaves the drawing as it was.
+  TStagedObjects staged;
+  QString error;
+  if (!staged.Read(lines, &error))
+    throw EToolkitError(QStringLiteral("Cannot paste the objects: %1").arg(error));
+  const TDocumentStep step(Document, QStringLiteral("Paste"), {});
   UnfocusAllObjects();
   fPastingFromClipboard = true;
   const auto pastingEnds = qScopeGuard([this] { fPastingFromClipboard = false; });
-  LoadObjectsFromStrings(lines, this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
+  staged.MoveTo(this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
 }
 
 // ---- Pictures ----

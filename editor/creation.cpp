@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "Glyphon2.h"
+#include "document.h"
 #include "main.h"
 #include "registry.h"
 
@@ -59,6 +60,8 @@ TDrawObject* TAppForm::CreateObjectFor(QObject* Sender) {
 }
 
 void TAppForm::NewSolidBezier1Click(QObject* Sender) {
+  auto* action = qobject_cast<QAction*>(Sender);
+  const TDocumentStep step(Document, action ? StepName(action) : QStringLiteral("New Object"), {});
   UnfocusAllObjects();
   TDrawObject* obj = CreateObjectFor(Sender);
   if (!obj) return;

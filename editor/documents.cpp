@@ -1,37 +1,31 @@
 // Document commands: New, Open, Save, Save As, the example documents, the document named
-// on the command line, the window caption that names the document, and the question about
-// unsaved changes.
+// on the command line, the window caption that names the document, the question about
+// unsaved changes, and undo and redo. The document itself (its file, saved state and
+// history) is TDiagramDocument; these are the window's commands on it.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "Glyphon1.h"
 #include "appfolders.h"
-#include "docfile.h"
+#include "document.h"
 #include "filenames.h"
+#include "layout.h"
 #include "main.h"
-#include "proptext.h"
+#include "objInspector.h"
 
 // ---- Documents ----
 
 namespace {
 // The name a document goes by in the caption and in questions.
 QString DisplayName(const QString& path) { return DisplayFileName(QFileInfo(path).fileName()); }
-
-// A readable file with text but without a single section is not a document: opening it
-// would only throw the current diagram away for nothing.
-bool LooksLikeDocument(const QStringList& lines) {
-  bool blank = true;
-  for (const QString& line : lines) {
-    if (line.startsWith(u'[')) return true;
-    if (!line.trimmed().isEmpty()) blank = false;
-  }
-  return blank;
-}
 
 void PrepareFileDialog(QFileDialog* d, const QString& path) {
   if (path.isEmpty()) {
@@ -45,13 +39,9 @@ void PrepareFileDialog(QFileDialog* d, const QString& path) {
 
 QString ChosenFile(QFileDialog* d) { return d->selectedFiles().value(0); }
 
-// Reads a document file into lines; the English message naming the file when it cannot be
-// read or is no document, empty on success.
-QString ReadDocument(const QString& path, QStringList* lines) {
-  QString error;
-  if (!ReadDocumentFile(path, lines, &error)) return error;
-  if (!LooksLikeDocument(*lines)) return QStringLiteral("\"%1\" is not a Vellumo document.").arg(path);
-  return QString();
+// "&Undo Move": the command's caption with the step's name.
+QString StepCaption(const QString& command, const QString& step) {
+  return step.isEmpty() ? command : command + u' ' + step;
 }
 }  // namespace
 
@@ -60,10 +50,19 @@ void TAppForm::ConnectDocumentCommands() {
     box->exec();
     return static_cast<int>(box->standardButton(box->clickedButton()));
   };
+  Document = new TDiagramDocument(this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
+  Document->SetBackground([this] { return Color(); },
+                          [this](TColor c) {
+                            SetColor(c);
+                            PaintBox1->Pen()->SetColor(GridLineColor(c));
+                          });
+  connect(Document, &TDiagramDocument::Changed, this, &TAppForm::DocumentChanged);
   connect(New1, &QAction::triggered, this, &TAppForm::New1Click);
   connect(actOpen, &QAction::triggered, this, &TAppForm::actOpenClick);
   connect(actSave, &QAction::triggered, this, &TAppForm::actSaveClick);
   connect(actSaveAs, &QAction::triggered, this, &TAppForm::actSaveAsClick);
+  connect(actUndo, &QAction::triggered, this, &TAppForm::actUndoExecute);
+  connect(actRedo, &QAction::triggered, this, &TAppForm::actRedoExecute);
   const std::pair<QAction*, const char*> examples[] = {
       {Charts11, "Charts1.vlmx"},   {Charts21, "Charts2.vlmx"},     {Diagram11, "Diagram1.vlmx"},
       {Diagram21, "Diagram2.vlmx"}, {Flowchart1, "Flowchart.vlmx"}, {Hierarchy1, "Hierarchy.vlmx"},
@@ -73,14 +72,15 @@ void TAppForm::ConnectDocumentCommands() {
     const QString name = QString::fromLatin1(file);
     connect(item, &QAction::triggered, this, [this, name] { OpenDocument(ExamplePath(name)); });
   }
+  DocumentChanged();
 }
 
 void TAppForm::OpenCommandLineDocument() {
   if (fCommandLineDocument.isEmpty()) return;
-  QStringList lines;
-  const QString error = ReadDocument(fCommandLineDocument, &lines);
+  TStagedObjects staged;
+  const QString error = TDiagramDocument::Read(fCommandLineDocument, &staged);
   if (error.isEmpty()) {
-    ReplaceDocument(fCommandLineDocument, lines);
+    ReplaceDocument(fCommandLineDocument, staged);
     return;
   }
   // Reported once the window is up, so the message has a window to stand on; the window
@@ -94,27 +94,31 @@ void TAppForm::ShowFileError(const QString& message) {
 }
 
 void TAppForm::SetDocumentCaption(const QString& path) {
-  setWindowTitle(ApplicationTitle + (path.isEmpty() ? QStringLiteral(" - [untitled]")
-                                                    : QStringLiteral(" - ") + DisplayName(path)));
+  // The placeholder shows the modified mark where the window system puts it.
+  setWindowTitle(
+      ApplicationTitle +
+      (path.isEmpty() ? QStringLiteral(" - [untitled]") : QStringLiteral(" - ") + DisplayName(path)) +
+      QStringLiteral("[*]"));
 }
 
-QStringList TAppForm::DocumentText() const {
-  QStringList lines;
-  SaveObjectsToStrings(DrawObjectsOf(ScrollBox1), lines);
-  return lines;
-}
+QString TAppForm::DocumentFileName() const { return Document->FileName(); }
 
-bool TAppForm::IsDocumentModified() const { return DocumentText() != fSavedText; }
+bool TAppForm::IsDocumentModified() const { return Document->IsModified(); }
 
-void TAppForm::FreeAllObjects() {
-  // Last child first, so connectors let go of their solids before those die.
-  for (int i = ScrollBox1->ControlCount() - 1; i >= 0; --i)
-    if (auto* o = qobject_cast<TDrawObject*>(ScrollBox1->Control(i))) delete o;
+void TAppForm::DocumentChanged() {
+  // The start-up caption names no document yet, but edits made there are marked too.
+  if (!windowTitle().contains(QStringLiteral("[*]"))) setWindowTitle(windowTitle() + QStringLiteral("[*]"));
+  setWindowModified(Document->IsModified());
+  actUndo->setText(StepCaption(QStringLiteral("&Undo"), Document->UndoName()));
+  actRedo->setText(StepCaption(QStringLiteral("&Redo"), Document->RedoName()));
+  actUndo->setEnabled(Document->CanUndo());
+  actRedo->setEnabled(Document->CanRedo());
 }
 
 bool TAppForm::QuerySaveChanges() {
-  if (!IsDocumentModified()) return true;
-  const QString name = fDocumentPath.isEmpty() ? QStringLiteral("untitled") : DisplayName(fDocumentPath);
+  if (fChangesAnswered || !IsDocumentModified()) return true;
+  const QString name =
+      DocumentFileName().isEmpty() ? QStringLiteral("untitled") : DisplayName(DocumentFileName());
   QMessageBox box(QMessageBox::Warning, ApplicationTitle, QStringLiteral("Save changes to %1?").arg(name),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   box.setDefaultButton(QMessageBox::Save);
@@ -129,69 +133,63 @@ bool TAppForm::QuerySaveChanges() {
 }
 
 void TAppForm::New1Click() {
+  EndDragStep();
   if (!QuerySaveChanges()) return;
-  FreeAllObjects();
+  Document->Clear();
   SetDocumentCaption(QString());
-  fDocumentPath.clear();
-  fSavedText.clear();
+  DocumentChanged();
 }
 
 bool TAppForm::OpenDocument(const QString& Path) {
-  // The file is read before anything else, so a file that cannot be read costs nothing.
-  QStringList lines;
-  const QString error = ReadDocument(Path, &lines);
+  EndDragStep();
+  // The file is read whole before anything else, so a file that cannot be read costs nothing.
+  TStagedObjects staged;
+  const QString error = TDiagramDocument::Read(Path, &staged);
   if (!error.isEmpty()) {
     ShowFileError(error);
     return false;
   }
   if (!QuerySaveChanges()) return false;
-  ReplaceDocument(Path, lines);
+  ReplaceDocument(Path, staged);
   return true;
 }
 
-void TAppForm::ReplaceDocument(const QString& path, const QStringList& lines) {
-  FreeAllObjects();
-  LoadObjectsFromStrings(lines, this, ScrollBox1, [this](TDrawObject* o) { SetupObject(o); });
+void TAppForm::ReplaceDocument(const QString& path, TStagedObjects& staged) {
+  Document->Replace(path, staged);
   // A freshly opened document has no selection, whatever SetupObject did.
   UnfocusAllObjects();
   SetDocumentCaption(path);
-  // Absolute, so a document named relative to the start folder stays the same file.
-  fDocumentPath = QFileInfo(path).absoluteFilePath();
-  fOpenDialogPath = fDocumentPath;
-  // What the objects write now, not the file's text: a document written by another
-  // version reads as unchanged until the user changes it.
-  fSavedText = DocumentText();
+  fOpenDialogPath = Document->FileName();
+  DocumentChanged();
 }
 
 bool TAppForm::SaveDocument(const QString& Path) {
-  const QStringList lines = DocumentText();
   QString error;
-  if (!WriteDocumentFile(Path, lines, &error)) {
+  if (!Document->Save(Path, &error)) {
     ShowFileError(error);
     return false;
   }
   SetDocumentCaption(Path);
   fOpenDialogPath = Path;
-  fSavedText = lines;
+  DocumentChanged();
   return true;
 }
 
 bool TAppForm::actSaveClick() {
-  if (fDocumentPath.isEmpty()) return actSaveAsClick();
-  return SaveDocument(fDocumentPath);
+  if (DocumentFileName().isEmpty()) return actSaveAsClick();
+  return SaveDocument(DocumentFileName());
 }
 
 bool TAppForm::actSaveAsClick() {
   QFileDialog* dialog = SaveDialog1();
-  PrepareFileDialog(dialog, fDocumentPath);
+  PrepareFileDialog(dialog, DocumentFileName());
   if (!ExecuteFileDialog(dialog)) return false;
   const QString path = ChosenFile(dialog);
   // A failed write keeps the document where it was: the next Save goes to the old path.
   if (path.isEmpty() || !SaveDocument(path)) {
-    PrepareFileDialog(dialog, fDocumentPath);
+    PrepareFileDialog(dialog, DocumentFileName());
     return false;
   }
-  fDocumentPath = path;
   return true;
 }
 
@@ -206,8 +204,50 @@ void TAppForm::actOpenClick() {
 }
 
 void TAppForm::closeEvent(QCloseEvent* e) {
+  EndDragStep();
   if (QuerySaveChanges())
     e->accept();
   else
     e->ignore();
+}
+
+// ---- Undo and redo ----
+
+QString TAppForm::StepName(const QAction* action) {
+  QString name = action->text();
+  name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  if (name.endsWith(QStringLiteral("..."))) name.chop(3);
+  return name.trimmed();
+}
+
+void TAppForm::actUndoExecute() { UndoOrRedo(false); }
+void TAppForm::actRedoExecute() { UndoOrRedo(true); }
+
+void TAppForm::UndoOrRedo(bool redo) {
+  EndDragStep();
+  // The view stays where it is, even where objects come and go at its edges.
+  const int h = ScrollBox1View->horizontalScrollBar()->value();
+  const int v = ScrollBox1View->verticalScrollBar()->value();
+  const QList<TDrawObject*> touched = redo ? Document->Redo() : Document->Undo();
+  // Selecting thousands of objects repaints the surface once, not each object on its own.
+  const bool bulk = touched.size() > 64;
+  if (bulk) ScrollBox1->setUpdatesEnabled(false);
+  UnfocusAllObjects();
+  for (TDrawObject* o : touched)
+    if (o->CanFocus()) o->SetFocused(true);
+  if (bulk) {
+    ScrollBox1->setUpdatesEnabled(true);
+    ScrollBox1->update();
+  }
+  ScrollBox1->UpdateScrollExtent();
+  ScrollBox1View->horizontalScrollBar()->setValue(h);
+  ScrollBox1View->verticalScrollBar()->setValue(v);
+  // Inspectors show what the step put back; one whose object is gone closes.
+  for (TObjInspectForm* f : findChildren<TObjInspectForm*>()) {
+    if (!f->isVisible()) continue;
+    if (f->Obj())
+      f->RefreshValues();
+    else
+      f->close();
+  }
 }

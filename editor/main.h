@@ -3,8 +3,8 @@
 #pragma once
 #include <QFlags>
 #include <QKeySequence>
-#include <QMargins>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QSharedMemory>
 #include <QStringList>
@@ -33,6 +33,8 @@ class TConnector;
 class TDrawObject;
 class TSolid;
 class TObjInspectForm;
+class TStagedObjects;
+class TDiagramDocument;
 
 // ---- Program-wide values, set at start-up ----
 
@@ -249,6 +251,8 @@ class TAppForm : public QMainWindow {
   QToolButton* ToolButton8 = nullptr;
   QToolButton* ToolButton4 = nullptr;
   QToolButton* ToolButton6 = nullptr;
+  QToolButton* toolButtonUndo = nullptr;
+  QToolButton* toolButtonRedo = nullptr;
   QToolButton* ToolButton10 = nullptr;
   QToolButton* ToolButton11 = nullptr;
   QScrollArea* ScrollBox1View = nullptr;  // scrolls the surface
@@ -280,6 +284,7 @@ class TAppForm : public QMainWindow {
   std::function<void(const QString&)> ShowSettingsError;
 
   // Actions.
+  QAction *actUndo, *actRedo, *actSelectAll;
   QAction *actOpen, *actSave, *actSaveAs, *actPrint, *actProperties, *actDelete;
   QAction *actCut, *actCopy, *actCopyAsBitmap, *actCopyAsMetafile, *actPaste, *actSavePicToBMP;
   QAction *actAlignLeft, *actAlignTop, *actAlignRight, *actAlignBottom, *actAlignCenterHorz,
@@ -359,6 +364,13 @@ class TAppForm : public QMainWindow {
   std::function<bool(const QString& program, const QStringList& arguments)> StartDetachedProcess;
 
   // ---- Documents (documents.cpp) ----
+  // The open document: its file, its saved state and its history.
+  TDiagramDocument* Document = nullptr;
+  // Undo and redo of the document's steps: the selection becomes the objects the step
+  // touched, the view keeps its place and open inspectors show the values put back.
+  void actUndoExecute();
+  void actRedoExecute();
+  void actSelectAllExecute();
   void New1Click();
   void actOpenClick();
   // Both answer whether the document was written.
@@ -374,10 +386,10 @@ class TAppForm : public QMainWindow {
   // When the document has changed since it was opened, saved or made new, asks whether to
   // save it first. False when the user cancels or the save fails: the caller must stop.
   bool QuerySaveChanges();
-  // Whether the document's text differs from the text at the last open, save or new.
+  // Whether the document has changed since the last open, save or new.
   bool IsDocumentModified() const;
   // The current document's path ("" while untitled) and the open dialog's file name.
-  QString DocumentFileName() const { return fDocumentPath; }
+  QString DocumentFileName() const;
   QString OpenDialogFileName() const { return fOpenDialogPath; }
   // Runs a message box modally and returns the standard button that closed it. Tests replace it.
   std::function<int(QMessageBox*)> ExecuteMessageBox;
@@ -435,11 +447,17 @@ class TAppForm : public QMainWindow {
                                    const QStringList& ignore);
   void ConnectDocumentCommands();
   void ConnectAvailability();
-  void FreeAllObjects();
-  QStringList DocumentText() const;
   void ShowFileError(const QString& message);
+  // The modified mark and the undo and redo commands follow the document's history.
+  void DocumentChanged();
+  void UndoOrRedo(bool redo);
+  // Ends the step of a drag whose mouse release never came.
+  void EndDragStep();
+  bool fDragStep = false;
+  // Moves the selection by the arrow keys; true when the key was one of them.
+  bool MoveSelectionByKey(int key, Qt::KeyboardModifiers modifiers);
   void SetDocumentCaption(const QString& path);
-  void ReplaceDocument(const QString& path, const QStringList& lines);
+  void ReplaceDocument(const QString& path, TStagedObjects& staged);
   // Keeps the grid layer over the whole scrollable surface, 3 pixels inside its edges.
   void FitGridLayer();
   // Hooks the surface, the grid layer, the key preview and the selection commands up.
@@ -467,15 +485,21 @@ class TAppForm : public QMainWindow {
   // The focused diagram objects, bottom of the z-order first.
   QList<TDrawObject*> FocusedObjectsInChildOrder() const;
 
+ public:
+  // The name a step of the history takes from the command's caption: "Align &Left" gives
+  // "Align Left".
+  static QString StepName(const QAction* action);
+
+ private:
   void ConnectClipboardCommands();
 
   TColor fColor = clBtnFace;
   QString fCommandLineDocument;
-  // The document's path (SaveDialog1's file name) and OpenDialog1's file name; the dialogs
-  // are given them when they run.
-  QString fDocumentPath, fOpenDialogPath;
-  // The document's text at the last open, save or new.
-  QStringList fSavedText;
+  // OpenDialog1's file name; the dialog is given it when it runs.
+  QString fOpenDialogPath;
+  // Set once the user has answered the question about unsaved changes for a closing that
+  // follows at once ("Reset to Defaults"), so that closing does not ask again.
+  bool fChangesAnswered = false;
   QPointer<QColorDialog> fColorDialog1;
   // The custom colours ColorDialog1 offers next time: those it held after its last use,
   // at first the ones set at start-up. Other colour dialogs share Qt's global list, so the

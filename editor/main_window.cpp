@@ -234,6 +234,10 @@ QAction* TAppForm::NewAction(const char* name, const QString& caption, const QKe
 }
 
 void TAppForm::CreateActions() {
+  actUndo = NewAction("actUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  actRedo = NewAction("actRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  actSelectAll = NewAction("actSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
   actOpen = NewAction("actOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
   actSave = NewAction("actSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
   actSaveAs = NewAction("actSaveAs", QStringLiteral("Save &As..."));
@@ -374,11 +378,13 @@ void TAppForm::CreateMenus() {
   Sizing1->addActions({actEqualWidths, actEqualHeights});
 
   Edit1 = NewMenu("Edit1", QStringLiteral("Edit"));
+  Edit1->addActions({actUndo, actRedo});
+  Edit1->addSeparator();
   Edit1->addAction(actProperties);
   Edit1->addSeparator();
   Edit1->addAction(actDelete);
   Edit1->addSeparator();
-  Edit1->addActions({actCut, actCopy, actCopyAsBitmap, actCopyAsMetafile, actPaste});
+  Edit1->addActions({actCut, actCopy, actCopyAsBitmap, actCopyAsMetafile, actPaste, actSelectAll});
   Edit1->addSeparator();
   Edit1->addMenu(Align1);
   Edit1->addMenu(Spacing1);
@@ -475,6 +481,12 @@ void TAppForm::CreateToolBar() {
   ToolButton8 = NewToolButton("ToolButton8", actCut);
   ToolButton4 = NewToolButton("ToolButton4", actCopy);
   ToolButton6 = NewToolButton("ToolButton6", actPaste);
+  actUndo->setIconText(QStringLiteral("Undo"));
+  actUndo->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  actRedo->setIconText(QStringLiteral("Redo"));
+  actRedo->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  toolButtonUndo = NewToolButton("toolButtonUndo", actUndo);
+  toolButtonRedo = NewToolButton("toolButtonRedo", actRedo);
   ToolBar1->addSeparator();
   ToolButton10 = NewToolButton("ToolButton10", actProperties);
   ToolBar1->addSeparator();
@@ -539,7 +551,7 @@ void TAppForm::ConnectCommands() {
 
 void TAppForm::FormCreate() {
   LoadAppIdentity(QCoreApplication::applicationFilePath());
-  setWindowTitle(AppTitle);
+  setWindowTitle(AppTitle + QStringLiteral("[*]"));  // the place of the modified mark
   SettingsFolder = !SettingsFolderOverride.isEmpty()
                        ? SettingsFolderOverride
                        : ChooseSettingsFolder(QCoreApplication::applicationDirPath(), UserConfigHome(),

@@ -7,8 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "Glyphon2.h"
+#include "document.h"
+#include "layout.h"
 #include "main.h"
 #include "objInspector.h"
 
@@ -46,6 +49,7 @@ void TAppForm::ConnectSelection() {
   for (QAction* a : CreationActions())
     connect(a, &QAction::triggered, this, [this, a] { NewSolidBezier1Click(a); });
   connect(actDelete, &QAction::triggered, this, &TAppForm::Delete1Click);
+  connect(actSelectAll, &QAction::triggered, this, &TAppForm::actSelectAllExecute);
   connect(actProperties, &QAction::triggered, this, &TAppForm::Properties1Click);
   connect(DisableDesigning1, &QAction::triggered, this, &TAppForm::DisableDesigning1Click);
   connect(UseTextDialogPrompt1, &QAction::triggered, this, &TAppForm::UseTextDialogPrompt1Click);
@@ -86,7 +90,9 @@ bool TAppForm::SelectionEventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyPress: {
       auto* w = qobject_cast<QWidget*>(watched);
       if (!w || w->window() != this) return false;
-      const QString text = static_cast<QKeyEvent*>(e)->text();
+      const auto* press = static_cast<QKeyEvent*>(e);
+      if (MoveSelectionByKey(press->key(), press->modifiers())) return true;
+      const QString text = press->text();
       if (text.size() != 1) return false;
       QChar key = text.at(0);
       FormKeyPress(this, key);
@@ -155,6 +161,15 @@ void TAppForm::ObjectMouseDown(QObject* Sender, TMouseButton Button, TShiftState
   auto* pressed = qobject_cast<TDrawObject*>(Sender);
   if (!pressed) return;
   const bool shift = Shift.testFlag(ssShift);
+  // One press and release of the left button is one step, however far it drags: the pressed
+  // object, the selection and the lines attached to them are what it may change.
+  EndDragStep();
+  if (Button == mbLeft) {
+    QList<TDrawObject*> candidates = FocusedObjectsInChildOrder();
+    candidates << pressed;
+    Document->BeginStep(QStringLiteral("Move"), candidates);
+    fDragStep = true;
+  }
   if (!shift && !pressed->Focused()) UnfocusAllObjects();
   DragList.clear();
   startDragPt = MouseScreenPos();
@@ -181,12 +196,24 @@ void TAppForm::ObjectMouseMove(QObject*, TShiftState Shift, int, int) {
       item.Control->SetBounds(item.Left + dx, item.Top + dy, item.Control->Width(), item.Control->Height());
 }
 
-void TAppForm::ObjectMouseUp(QObject*, TMouseButton, TShiftState, int, int) { DragList.clear(); }
+void TAppForm::ObjectMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
+  DragList.clear();
+  EndDragStep();
+}
+
+void TAppForm::EndDragStep() {
+  if (!fDragStep) return;
+  fDragStep = false;
+  Document->EndStep();
+}
 
 void TAppForm::ObjectDblClick(QObject* Sender) {
   const TPoint p = MouseScreenPos();
   TSolid* solid = SolidAtScreenPt(p);
   if (auto* line = qobject_cast<TConnector*>(Sender); line && solid) {
+    // The second press of the double-click opened a drag step; attaching is a step of its own.
+    EndDragStep();
+    const TDocumentStep step(Document, QStringLiteral("Attach"), {line, solid});
     int idx = -1;
     if (line->BtnIdxFromPt(line->ScreenToClient(p), true, idx)) {
       // Through the published property, so classes that never attach can refuse.
@@ -256,9 +283,40 @@ void TAppForm::FormKeyPress(QObject*, QChar& Key) {
 // ---- Commands ----
 
 void TAppForm::Delete1Click() {
+  const TDocumentStep step(Document, QStringLiteral("Delete"), FocusedObjectsInChildOrder());
   const QList<TDrawObject*> objects = DiagramObjects(ScrollBox1);
   for (auto it = objects.rbegin(); it != objects.rend(); ++it)
     if ((*it)->Focused()) delete *it;
+}
+
+void TAppForm::actSelectAllExecute() {
+  for (TDrawObject* o : DiagramObjects(ScrollBox1))
+    if (o->Visible() && o->CanFocus()) o->SetFocused(true);
+}
+
+bool TAppForm::MoveSelectionByKey(int key, Qt::KeyboardModifiers modifiers) {
+  static const struct {
+    int Key, DX, DY;
+  } kArrows[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+  const auto arrow =
+      std::find_if(std::begin(kArrows), std::end(kArrows), [key](const auto& a) { return a.Key == key; });
+  if (arrow == std::end(kArrows)) return false;
+  const int dx = arrow->DX, dy = arrow->DY;
+  if (modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
+  const QList<TDrawObject*> focused = FocusedObjectsInChildOrder();
+  if (focused.isEmpty()) return false;
+  const int step = modifiers.testFlag(Qt::ShiftModifier) ? 10 : 1;
+  // Presses in a row on the same selection make one step.
+  QStringList names;
+  for (const TDrawObject* o : focused) names << o->Name();
+  const TDocumentStep move(Document, QStringLiteral("Move"), focused,
+                           QStringLiteral("keys:") + names.join(u','));
+  // As in a drag: lines attached to an object left behind stay with it and bend.
+  for (TDrawObject* o : focused) {
+    if (auto* line = qobject_cast<TConnector*>(o); line && HasUnfocusedConnection(line)) continue;
+    o->SetBounds(o->Left() + dx * step, o->Top() + dy * step, o->Width(), o->Height());
+  }
+  return true;
 }
 
 void TAppForm::DisableDesigning1Click() {
@@ -271,6 +329,8 @@ void TAppForm::UseTextDialogPrompt1Click() {}
 
 void TAppForm::UseHitTest1Click() {
   const bool on = UseHitTest1->isChecked();
+  // The option is part of every object's text.
+  const TDocumentStep step(Document, StepName(UseHitTest1), DiagramObjects(ScrollBox1));
   for (TDrawObject* o : DiagramObjects(ScrollBox1)) o->SetUseHitTest(on);
 }
 
@@ -297,6 +357,11 @@ void TAppForm::Properties1Click() {
   auto* inspector = new TObjInspectForm(this);
   inspector->ColorDialog1.CustomColors = fCustomColors->List();
   inspector->OnClosing = [this](TObjInspectForm* f) { InspectorClosing(f); };
+  // Each committed row, colour or font is one step.
+  inspector->OnBeginEdit = [this](TComponent* obj) {
+    Document->BeginStep(QStringLiteral("Properties"), {qobject_cast<TDrawObject*>(obj)});
+  };
+  inspector->OnEndEdit = [this] { Document->EndStep(); };
   inspector->AssignObj(o, IgnoredProperties(o));
   // Beside the object's right edge, a little above its top, as a point of the window's
   // client area; kept above the bottom of the work area. The window's frame is known only

@@ -1,11 +1,15 @@
 // Commands that change the selected object's shape (rotate, flip, grow and shrink a line,
 // split and delete a polygon button) and the Options commands about the two templates.
+#include <unistd.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
 #include "Glyphon2.h"
+#include "document.h"
+#include "filenames.h"
 #include "main.h"
 #include "objInspector.h"
 #include "rotation.h"
@@ -83,8 +87,10 @@ void TAppForm::Rotate1Click() {
     form->TrackBar1->setValue(text->Angle());
   else if (auto* pic = qobject_cast<TPic*>(obj))
     form->TrackBar1->setValue(pic->angle());
+  TDocumentStep step(Document, StepName(actRotate), {obj});
   obj->BeginTransform();
-  form->exec();
+  // Cancel puts the object back itself: no step.
+  if (form->exec() != QDialog::Accepted) step.Discard();
   obj->EndTransform();
   delete form;
 }
@@ -92,6 +98,7 @@ void TAppForm::Rotate1Click() {
 void TAppForm::actFlipExecute() {
   const QList<TDrawObject*> focused = FocusedObjectsInChildOrder();
   TDrawObject* obj = focused.isEmpty() ? nullptr : focused.back();
+  const TDocumentStep step(Document, StepName(actFlip), focused);
   if (auto* poly = qobject_cast<TPolygon*>(obj))
     poly->Mirror();
   else if (auto* band = qobject_cast<TSolidBezier*>(obj))
@@ -100,10 +107,12 @@ void TAppForm::actFlipExecute() {
 
 void TAppForm::GrowLine1Click(QAction* Sender) {
   // The line itself refuses while either end is attached.
+  const TDocumentStep step(Document, StepName(Sender), FocusedObjectsInChildOrder());
   if (TConnector* line = LineToGrowOrShrink(FocusedObjectsInChildOrder())) line->Grow(Sender == actGrowTop);
 }
 
 void TAppForm::ShrinkLine1Click(QAction* Sender) {
+  const TDocumentStep step(Document, StepName(Sender), FocusedObjectsInChildOrder());
   if (TConnector* line = LineToGrowOrShrink(FocusedObjectsInChildOrder()))
     line->Shrink(Sender == actShrinkTop);
 }
@@ -111,12 +120,14 @@ void TAppForm::ShrinkLine1Click(QAction* Sender) {
 void TAppForm::SplitPolyButton1Click() {
   TPolygon* poly = nullptr;
   const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), popupPt, &poly);
+  const TDocumentStep step(Document, StepName(SplitPolyButton1), FocusedObjectsInChildOrder());
   if (idx >= 0) poly->DuplicateButton(idx);
 }
 
 void TAppForm::DeletePolyButton1Click() {
   TPolygon* poly = nullptr;
   const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), popupPt, &poly);
+  const TDocumentStep step(Document, StepName(DeletePolyButton1), FocusedObjectsInChildOrder());
   if (idx >= 0) poly->RemoveButton(idx);
 }
 
@@ -163,15 +174,17 @@ void TAppForm::ResettoDefaults1Click() {
                                          mbYes | mbNo, Translate(QStringLiteral("Confirmation")),
                                          {Translate(QStringLiteral("Yes")), Translate(QStringLiteral("No"))});
   if (answer != mrYes) return;
-  // Restarting must not throw the open document away unasked.
+  // Restarting must not throw the open document away unasked; asked once, closing does not
+  // ask again.
   if (!MayDiscardDocument(*this)) return;
+  fChangesAnswered = true;
+  const bool closed = close();
+  fChangesAnswered = false;
+  if (!closed) return;
   SaveSettingsOnExit = false;
   // A file that cannot be removed leaves the new instance reading what remains.
-  QFile::remove(SettingsFileName());
-  QCoreApplication::processEvents();
-  // The program's own file with no document: a fresh start. Should it fail to start, this
-  // instance still ends.
+  ::unlink(EncodeFileName(SettingsFileName()).constData());
+  // The program's own file with no document: a fresh start, once this window has gone.
   StartDetachedProcess(QCoreApplication::applicationFilePath(), {});
-  close();
   QCoreApplication::quit();
 }

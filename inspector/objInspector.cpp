@@ -13,6 +13,8 @@
 
 #include "component.h"
 #include "controls.h"
+#include "drawobject.h"
+#include "layout.h"
 #include "tstrings.h"
 
 namespace {
@@ -330,6 +332,8 @@ bool TObjInspectForm::ResolveKey(const QString& key, QObject** instance, TPropIn
 
 void TObjInspectForm::RefreshValues() {
   if (!fObj) return;
+  // Objects settle their size lazily; the rows show them settled.
+  if (auto* o = qobject_cast<TDrawObject*>(fObj.data()); o && o->Parent()) LayOutDrawing(o->Parent());
   SetComponentInfo();
   for (int row = 0; row < vle->RowCount(); ++row) {
     QObject* instance = nullptr;
@@ -341,11 +345,30 @@ void TObjInspectForm::RefreshValues() {
   }
 }
 
+namespace {
+// Brackets one change the window writes to its object.
+class TEditScope {
+ public:
+  explicit TEditScope(TObjInspectForm* f) : fForm(f) {
+    if (fForm->OnBeginEdit) fForm->OnBeginEdit(fForm->Obj());
+  }
+  ~TEditScope() {
+    if (fForm->OnEndEdit) fForm->OnEndEdit();
+  }
+  TEditScope(const TEditScope&) = delete;
+  TEditScope& operator=(const TEditScope&) = delete;
+
+ private:
+  TObjInspectForm* fForm;
+};
+}  // namespace
+
 bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& value) {
   const QString text = RemoveTrailingControls(value);
   QObject* instance = nullptr;
   TPropInfo info;
   if (!ResolveKey(key, &instance, &info)) return false;
+  const TEditScope edit(this);
   try {
     switch (RowKindOf(instance, info)) {
       case TRowKind::Integer:
@@ -392,6 +415,7 @@ void TObjInspectForm::vleEditButtonClick(int row) {
   TPropInfo info;
   if (!ResolveKey(vle->Key(row), &instance, &info)) return;
   ++fDialogDepth;
+  const TEditScope edit(this);
   try {
     switch (RowKindOf(instance, info)) {
       case TRowKind::Color:

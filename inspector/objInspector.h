@@ -42,6 +42,10 @@ class TObjInspectForm : public QWidget {
 
   // Called with the window when it closes, before it is destroyed.
   std::function<void(TObjInspectForm*)> OnClosing;
+  // Called around every change the window writes to its object (a committed row, a colour,
+  // a font or a text chosen in a dialog), so the editor can record it as one step.
+  std::function<void(TComponent*)> OnBeginEdit;
+  std::function<void()> OnEndEdit;
 
   QWidget* pnlTop = nullptr;
   QLineEdit* eComponentInfo = nullptr;

@@ -9,8 +9,8 @@
 // double-clicks it), drags a solid, rubber-band selects, saves, starts a new document and
 // opens the saved one again. A step whose outcome is not what a user would see is reported
 // on stderr, and the exit status counts them.
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QCursor>
@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "Glyphon2.h"
+#include "document.h"
 #include "fonts.h"
 #include "main.h"
 
@@ -47,7 +48,8 @@ void Settle() {
 void Shot(const QString& name) {
   Settle();
   const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-  const QString file = QStringLiteral("%1/%2-%3.png").arg(OutDir).arg(++ShotNumber, 2, 10, QChar(u'0')).arg(name);
+  const QString file =
+      QStringLiteral("%1/%2-%3.png").arg(OutDir).arg(++ShotNumber, 2, 10, QChar(u'0')).arg(name);
   screen.save(file);
   std::printf("%s\n", qPrintable(file));
 }
@@ -248,7 +250,8 @@ int main(int argc, char** argv) {
   const QPoint lineStart = ButtonAt(line, 0);
   const QPoint rectBefore(rect->Left(), rect->Top());
   Drag(surface, Centre(rect), Centre(rect) + QPoint(60, 140));
-  Check(QPoint(rect->Left(), rect->Top()) == rectBefore + QPoint(60, 140), "the rectangle did not move by the drag");
+  Check(QPoint(rect->Left(), rect->Top()) == rectBefore + QPoint(60, 140),
+        "the rectangle did not move by the drag");
   Check(ButtonAt(line, 0) != lineStart, "the line did not follow the rectangle");
   Shot(QStringLiteral("rectangle-dragged"));
 
@@ -292,6 +295,47 @@ int main(int argc, char** argv) {
           "the reopened line is not attached to the two solids");
   }
   Shot(QStringLiteral("reopened"));
+
+  // Undo and redo: a new ellipse, a drag, a delete and an align, then all of it taken back
+  // and done again, one step at a time.
+  if (objs.size() == 3) {
+    form->activateWindow();
+    Settle();
+    form->popupPt = form->ClientToScreen(TPoint(560, 80));
+    form->actEllipse->trigger();
+    Settle();
+    Shot(QStringLiteral("undo-walk-ellipse"));
+    Click(surface, Centre(objs[0]));
+    Pause();
+    Drag(surface, Centre(objs[0]), Centre(objs[0]) + QPoint(80, 40));
+    Pause();
+    Shot(QStringLiteral("undo-walk-dragged"));
+    Click(surface, Centre(Objects(form).last()));
+    Pause();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Delete);
+    Settle();
+    Shot(QStringLiteral("undo-walk-deleted"));
+    QTest::keyClick(form->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    // Opening the Edit menu runs the availability rules, which offer Align for the selection.
+    emit form->Edit1->aboutToShow();
+    form->actAlignLeft->trigger();
+    Settle();
+    Shot(QStringLiteral("undo-walk-aligned"));
+    const QStringList done = form->Document->Text();
+    for (int i = 0; i < 4; ++i) {
+      const QString name = form->Document->UndoName().toLower().replace(u' ', u'-');
+      QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+      Shot(QStringLiteral("undo-%1").arg(name));
+    }
+    Check(Objects(form).size() == 3 && !form->IsDocumentModified(),
+          "undoing all did not bring back the opened document");
+    for (int i = 0; i < 4; ++i) {
+      const QString name = form->Document->RedoName().toLower().replace(u' ', u'-');
+      QTest::keyClick(form->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+      Shot(QStringLiteral("redo-%1").arg(name));
+    }
+    Check(form->Document->Text() == done, "redoing all did not give back the edited document");
+  }
 
   delete form;
   XCloseDisplay(XDisplay);

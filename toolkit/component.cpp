@@ -96,13 +96,24 @@ bool TComponent::NameTaken(QObject* owner, const QString& name, const QObject* e
 void TComponent::SetName(const QString& name) {
   if (name == objectName()) return;
   if (!name.isEmpty()) {
-    if (!IsValidIdent(name)) throw EToolkitError(QStringLiteral("\"%1\" is not a valid component name").arg(name));
+    if (!IsValidIdent(name))
+      throw EToolkitError(QStringLiteral("\"%1\" is not a valid component name").arg(name));
     if (NameTaken(parent(), name, this))
       throw EToolkitError(QStringLiteral("A component named %1 already exists").arg(name));
   }
   IndexName(fIndexedOwner, objectName(), -1);
   setObjectName(name);
   IndexName(fIndexedOwner, name, +1);
+}
+
+void TComponent::ChangeOwner(QObject* owner) {
+  if (owner == parent()) return;
+  if (NameTaken(owner, objectName()))
+    throw EToolkitError(QStringLiteral("A component named %1 already exists").arg(objectName()));
+  IndexName(fIndexedOwner, objectName(), -1);
+  setParent(owner);
+  fIndexedOwner = owner;
+  IndexName(fIndexedOwner, objectName(), +1);
 }
 
 void TComponent::FreeNotification(TComponent* other) {

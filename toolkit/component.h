@@ -30,6 +30,9 @@ class TComponent : public QObject {
   QString Name() const { return objectName(); }
   // Valid identifier, unique among the owner's components regardless of case; otherwise EToolkitError.
   void SetName(const QString& name);
+  // Hands the component to another owner, keeping its name (EToolkitError when the new owner
+  // already has a component of that name). Objects read aside are adopted this way.
+  void ChangeOwner(QObject* owner);
   int Tag() const { return fTag; }
   void SetTag(int t) { fTag = t; }
 
@@ -55,7 +58,7 @@ class TComponent : public QObject {
  private:
   int fTag = 0;
   bool fDestroying = false;
-  // The owner the name is indexed under (components never change owner).
+  // The owner the name is indexed under.
   const QObject* fIndexedOwner = nullptr;
   QList<QPointer<TComponent>> fFreeNotifies;
 };

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 
 #include "Glyphon2.h"
 #include "docfile.h"
+#include "document.h"
 #include "fresh_settings.h"
 #include "main.h"
 #include "test_support.h"
@@ -57,7 +60,9 @@ class DocumentsTest : public ::testing::Test {
 
   QString Path(const QString& name) const { return dir.filePath(name); }
 
+  // Objects made here count as a change of the user's: one step of the history each.
   TRectangle* AddRect(int left, int top, const QString& text = QString()) {
+    const TDocumentStep step(form->Document, QStringLiteral("Add"), {});
     auto* o = new TRectangle(form.get());
     AssignUniqueName(o);
     o->SetParent(form->ScrollBox1);
@@ -68,6 +73,7 @@ class DocumentsTest : public ::testing::Test {
   }
   // A small diagram: two boxes and a line between them.
   void AddDiagram() {
+    const TDocumentStep step(form->Document, QStringLiteral("Add"), {});
     auto* a = AddRect(20, 20, QStringLiteral("Start"));
     auto* b = AddRect(220, 160, QStringLiteral("End"));
     auto* line = new TLine(form.get());
@@ -93,7 +99,11 @@ class DocumentsTest : public ::testing::Test {
     ASSERT_TRUE(form->actSaveAsClick());
     ASSERT_EQ(form->DocumentFileName(), path);
   }
-  QString Caption() const { return form->windowTitle(); }
+  // The caption as the window shows it, with the modified mark.
+  QString Caption() const {
+    QString t = form->windowTitle();
+    return t.replace(QStringLiteral("[*]"), form->isWindowModified() ? QStringLiteral("*") : QString());
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<TAppForm> form;
@@ -200,12 +210,71 @@ TEST_F(DocumentsTest, AFileThatCannotBeOpenedKeepsTheCurrentDocument) {
     ASSERT_EQ(errors.size(), 1) << c.what;
     EXPECT_TRUE(errors[0].contains(c.named)) << c.what << ": " << errors[0].toStdString();
     EXPECT_EQ(Names(), names) << c.what;
-    EXPECT_EQ(Caption(), "Vellumo - current.vlmx") << c.what;
+    EXPECT_EQ(Caption(), "Vellumo - current.vlmx*") << c.what;
     EXPECT_EQ(form->DocumentFileName(), Path("current.vlmx")) << c.what;
     EXPECT_EQ(form->OpenDialogFileName(), Path("current.vlmx")) << c.what;
   }
   EXPECT_TRUE(questions.isEmpty());
   EXPECT_TRUE(form->IsDocumentModified());
+}
+
+// Files the reader gets past the file system but then refuses, or cannot read at all: none of
+// them may cost the open drawing anything, not its objects, its file name or its saved state.
+TEST_F(DocumentsTest, AFailedReadLeavesTheOpenDocumentAndItsFileAsTheyWere) {
+  auto write = [this](const QString& name, const QByteArray& bytes) {
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return Path(name);
+  };
+  // A box whose text block runs on for 14.5 million empty lines: too large to read.
+  QByteArray huge("[TRectangle:Rectangle1]\nLeft=10\nStrings={\n");
+  huge.append(QByteArray(14'500'000, '\n'));
+  huge.append("}\n");
+  const QString tooLarge = write("toolarge.vlmx", huge);
+  const QString garbage = write("garbage.vlmx", QByteArray("\x00\x01\xff\xfe[\x00", 6));
+  const QString folder = Path("folder.vlmx");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  // Larger than any document file is allowed to be; sparse, so it costs no disk.
+  const QString oversized = Path("oversized.vlmx");
+  {
+    QFile f(oversized);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxDocumentFileSize + 1));
+  }
+
+  AddDiagram();
+  SaveAsFile(Path("current.vlmx"));
+  const QByteArray onDisk = Bytes(Path("current.vlmx"));
+  const QStringList names = Names();
+  for (const QString& bad : {tooLarge, garbage, folder, oversized, Path("missing.vlmx")}) {
+    SCOPED_TRACE(bad.toStdString());
+    errors.clear();
+    EXPECT_FALSE(form->OpenDocument(bad));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QFileInfo(bad).fileName())) << errors[0].toStdString();
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Caption(), "Vellumo - current.vlmx");
+    EXPECT_EQ(form->DocumentFileName(), Path("current.vlmx"));
+    EXPECT_FALSE(form->IsDocumentModified());
+    // Save and close write what is on the surface: the same document as before.
+    form->actSave->trigger();
+    EXPECT_EQ(Bytes(Path("current.vlmx")), onDisk);
+  }
+  EXPECT_TRUE(questions.isEmpty());
+
+  // Named on the command line, the refused document leaves the program running, empty.
+  for (const QString& bad : {tooLarge, garbage}) {
+    SCOPED_TRACE(bad.toStdString());
+    form = MakeForm(bad);
+    form->show();
+    errors.clear();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(Names().isEmpty());
+    EXPECT_TRUE(form->DocumentFileName().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+  }
 }
 
 TEST_F(DocumentsTest, CancellingADialogChangesNothing) {
@@ -215,7 +284,7 @@ TEST_F(DocumentsTest, CancellingADialogChangesNothing) {
   EXPECT_EQ(dialogs, (QStringList{"SaveDialog1", "OpenDialog1"}));
   EXPECT_EQ(Names(), QStringList{"Rectangle1"});
   EXPECT_TRUE(form->DocumentFileName().isEmpty());
-  EXPECT_EQ(Caption(), AppTitle);  // the start-up caption until a document command
+  EXPECT_EQ(Caption(), AppTitle + u'*');  // the start-up caption, marked, until a document command
 }
 
 // Each command that would drop the document, with each answer to the question.
@@ -278,12 +347,21 @@ TEST_F(DocumentsTest, AnyEditCountsAsAChangeAndSavingClearsIt) {
   auto* box = AddRect(10, 10, QStringLiteral("Box"));
   SaveAsFile(Path("edit.vlmx"));
   EXPECT_FALSE(form->IsDocumentModified());
-  box->SetBounds(box->Left() + 8, box->Top(), box->Width(), box->Height());
+  auto edit = [&](const std::function<void()>& change) {
+    const TDocumentStep step(form->Document, QStringLiteral("Edit"), {box});
+    change();
+  };
+  edit([&] { box->SetBounds(box->Left() + 8, box->Top(), box->Width(), box->Height()); });
   EXPECT_TRUE(form->IsDocumentModified());
-  box->SetBounds(box->Left() - 8, box->Top(), box->Width(), box->Height());
-  EXPECT_FALSE(form->IsDocumentModified());  // moved back: the text is as saved
-  box->Strings()->SetText(QStringLiteral("Renamed"));
+  form->actUndo->trigger();
+  EXPECT_FALSE(form->IsDocumentModified());  // back at the saved point
+  edit([&] { box->Strings()->SetText(QStringLiteral("Renamed")); });
   EXPECT_TRUE(form->IsDocumentModified());
+  // A step that changes nothing is none.
+  edit([] {});
+  form->actUndo->trigger();
+  EXPECT_FALSE(form->IsDocumentModified());
+  form->actRedo->trigger();
   form->actSave->trigger();
   EXPECT_FALSE(form->IsDocumentModified());
   ASSERT_TRUE(form->OpenDocument(Path("edit.vlmx")));
@@ -333,7 +411,7 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheCaptionAndFileNames) {
   form->actSaveAs->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains(Path("plainfile/bad.vlmx"))) << errors[0].toStdString();
-  EXPECT_EQ(Caption(), "Vellumo - good.vlmx");
+  EXPECT_EQ(Caption(), "Vellumo - good.vlmx*");
   EXPECT_EQ(form->DocumentFileName(), Path("good.vlmx"));
   EXPECT_EQ(form->OpenDialogFileName(), Path("good.vlmx"));
   EXPECT_EQ(form->SaveDialog1()->selectedFiles().value(0), Path("good.vlmx"));
@@ -352,7 +430,10 @@ TEST_F(DocumentsTest, AnEmptiedDocumentCanStillBeSaved) {
   SaveAsFile(Path("emptied.vlmx"));
   emit form->File1->aboutToShow();
   EXPECT_TRUE(form->actSave->isEnabled());
-  qDeleteAll(DrawObjectsOf(form->ScrollBox1));
+  {
+    const TDocumentStep step(form->Document, QStringLiteral("Delete"), DrawObjectsOf(form->ScrollBox1));
+    qDeleteAll(DrawObjectsOf(form->ScrollBox1));
+  }
   emit form->File1->aboutToShow();
   EXPECT_TRUE(form->actSave->isEnabled());
   EXPECT_TRUE(form->actSaveAs->isEnabled());

@@ -73,6 +73,9 @@ TEST_F(AppFormTest, EveryActionHasItsCaptionAndShortcut) {
     const char* shortcut;
   };
   const Row rows[] = {
+      {"actUndo", "&Undo", "Ctrl+Z"},
+      {"actRedo", "&Redo", "Ctrl+Shift+Z"},
+      {"actSelectAll", "Select &All", "Ctrl+A"},
       {"actOpen", "&Open", "Ctrl+O"},
       {"actSave", "&Save", "Ctrl+S"},
       {"actSaveAs", "Save &As...", ""},
@@ -155,8 +158,12 @@ TEST_F(AppFormTest, EveryActionHasItsCaptionAndShortcut) {
     // (Qt reports a hidden action as disabled too).
     const QString name = QString::fromLatin1(r.name);
     EXPECT_EQ(found[0]->isVisible(), name != "actTextBezier");
-    EXPECT_EQ(found[0]->isEnabled(), name != "actTextBezier" && name != "UpdateNotifications1");
+    // Undo and redo wait for a step.
+    EXPECT_EQ(found[0]->isEnabled(), name != "actTextBezier" && name != "UpdateNotifications1" &&
+                                         name != "actUndo" && name != "actRedo");
   }
+  EXPECT_EQ(form->actRedo->shortcuts(), QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                                             QKeySequence(QStringLiteral("Ctrl+Y"))}));
 }
 
 TEST_F(AppFormTest, CheckItemsStartAsLaidOut) {
@@ -182,10 +189,29 @@ TEST_F(AppFormTest, MainMenuHoldsItsItemsInOrder) {
 
   EXPECT_EQ(Items(form->File1), QStringList({"New1", "actOpen", "actSave", "actSaveAs", "-",
                                              "DisableDesigning1", "-", "actPrint", "-", "Exit1"}));
-  EXPECT_EQ(Items(form->Edit1),
-            QStringList({"actProperties", "-", "actDelete", "-", "actCut", "actCopy", "actCopyAsBitmap",
-                         "actCopyAsMetafile", "actPaste", "-", "Align1", "Spacing1", "Sizing1", "-",
-                         "actGrowTop", "actGrow", "actShrinkTop", "actShrink", "actRotate"}));
+  EXPECT_EQ(Items(form->Edit1), QStringList({"actUndo",
+                                             "actRedo",
+                                             "-",
+                                             "actProperties",
+                                             "-",
+                                             "actDelete",
+                                             "-",
+                                             "actCut",
+                                             "actCopy",
+                                             "actCopyAsBitmap",
+                                             "actCopyAsMetafile",
+                                             "actPaste",
+                                             "actSelectAll",
+                                             "-",
+                                             "Align1",
+                                             "Spacing1",
+                                             "Sizing1",
+                                             "-",
+                                             "actGrowTop",
+                                             "actGrow",
+                                             "actShrinkTop",
+                                             "actShrink",
+                                             "actRotate"}));
   EXPECT_EQ(Items(form->Align1),
             QStringList({"actAlignLeft", "actAlignTop", "actAlignRight", "actAlignBottom",
                          "actAlignCenterHorz", "actAlignCenterVert", "-", "actSnapToGrid"}));
@@ -224,7 +250,8 @@ TEST_F(AppFormTest, ToolBarButtonsStandInOrderWithTheirCaptions) {
   for (QAction* a : form->ToolBar1->actions())
     order << (a->isSeparator() ? QStringLiteral("-") : form->ToolBar1->widgetForAction(a)->objectName());
   EXPECT_EQ(order, QStringList({"ToolButton1", "ToolButton2", "-", "toolButtonNew", "-", "ToolButton8",
-                                "ToolButton4", "ToolButton6", "-", "ToolButton10", "-", "ToolButton11"}));
+                                "ToolButton4", "ToolButton6", "toolButtonUndo", "toolButtonRedo", "-",
+                                "ToolButton10", "-", "ToolButton11"}));
 
   struct Row {
     QToolButton* button;
@@ -238,6 +265,8 @@ TEST_F(AppFormTest, ToolBarButtonsStandInOrderWithTheirCaptions) {
       {form->ToolButton8, form->actCut, "Cut"},
       {form->ToolButton4, form->actCopy, "&Copy"},
       {form->ToolButton6, form->actPaste, "&Paste"},
+      {form->toolButtonUndo, form->actUndo, "Undo"},
+      {form->toolButtonRedo, form->actRedo, "Redo"},
       {form->ToolButton10, form->actProperties, "&Properties"},
       {form->ToolButton11, form->actPrint, "&Print Preview"},
   };
@@ -302,7 +331,9 @@ TEST_F(AppFormTest, RightClickOnSurfaceOrObjectOpensTheDiagramMenu) {
 }
 
 TEST_F(AppFormTest, StartUpSetsCaptionIdentityAndClipboardFormat) {
-  EXPECT_EQ(form->windowTitle(), "QUORVANE - Vellumo");
+  // With the place for the modified mark, which an unchanged document leaves empty.
+  EXPECT_EQ(form->windowTitle(), "QUORVANE - Vellumo[*]");
+  EXPECT_FALSE(form->isWindowModified());
   EXPECT_EQ(AppTitle, "QUORVANE - Vellumo");
   EXPECT_EQ(AppVersion, "1.1");
   EXPECT_EQ(ObjectsClipboardFormat, RegisterClipboardFormat("Glyphon Format"));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,11 +12,11 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QMenu>
 #include <QWindow>
 #include <memory>
 
 #include "Glyphon2.h"
+#include "layout.h"
 #include "main.h"
 #include "objInspector.h"
 
@@ -252,6 +253,8 @@ TEST_F(SelectionTest, TextPromptSetsTheTextAndFitsTheBox) {
   reference.SetPadding(0);
   reference.Strings()->SetText(QStringLiteral("Start"));
   reference.ResizeObjectToFitText();
+  // Both settled: the command lays the drawing out when it is done.
+  LayOutObjects({&reference});
   EXPECT_EQ(QSize(r->Width(), r->Height()), QSize(reference.Width(), reference.Height()));
   EXPECT_NE(QSize(r->Width(), r->Height()), QSize(TRectangle(nullptr).Width(), TRectangle(nullptr).Height()));
 

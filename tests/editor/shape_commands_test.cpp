@@ -291,14 +291,15 @@ TEST_F(ShapeCommands, SplitAndDeleteActOnThePolygonButtonUnderTheRightClick) {
   poly->SetFocused(true);
   Settle();
   ASSERT_EQ(poly->ButtonCount(), 5);
-  const TPoint second = poly->Button(2);
+  const TPoint second = SurfacePoint(poly, 2);
 
-  RightClickSurface(SurfacePoint(poly, 2));
+  RightClickSurface(second);
   form->SplitPolyButton1->trigger();
   ASSERT_EQ(poly->ButtonCount(), 6);
-  // Split into two, one pixel either side of where it was.
-  EXPECT_EQ(poly->Button(2), Shifted(second, -1, -1));
-  EXPECT_EQ(poly->Button(3), Shifted(second, 1, 1));
+  // Split into two, one pixel either side of where it was (on the surface: the polygon's
+  // bounds refit to its buttons once the command is done).
+  EXPECT_EQ(SurfacePoint(poly, 2), Shifted(second, -1, -1));
+  EXPECT_EQ(SurfacePoint(poly, 3), Shifted(second, 1, 1));
 
   const TPoint fourth = poly->Button(4);
   RightClickSurface(SurfacePoint(poly, 4));
@@ -521,4 +522,45 @@ TEST_F(ShapeCommands, ResetToDefaultsEndsThisInstanceEvenWhenTheRestartFails) {
   form->ResettoDefaults1->trigger();
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(SaveSettingsOnExit);
+}
+
+// With unsaved changes the question comes once; Cancel there cancels the reset, and the new
+// instance starts only once this window has closed.
+TEST_F(ShapeCommands, ResetToDefaultsAsksAboutUnsavedChangesOnce) {
+  for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+    SCOPED_TRACE(answer);
+    SaveSettingsOnExit = true;
+    QFile ini(SettingsFileName());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setup]\nShowGrid=0\n");
+    ini.close();
+    form->show();
+    form->popupPt = form->ClientToScreen(TPoint(40, 40));
+    form->actRectangle->trigger();
+    ASSERT_TRUE(form->IsDocumentModified());
+    QStringList questions;
+    form->ExecuteMessageBox = [&](QMessageBox* box) {
+      questions << box->text();
+      return static_cast<int>(answer);
+    };
+    int starts = 0;
+    bool visibleAtStart = true;
+    form->StartDetachedProcess = [&](const QString&, const QStringList&) {
+      ++starts;
+      visibleAtStart = form->isVisible();
+      return true;
+    };
+    WhenModalShows([](QWidget* w) {
+      for (QAbstractButton* b : qobject_cast<QMessageBox*>(w)->buttons())
+        if (b->text() == "Yes") QTest::mouseClick(b, Qt::LeftButton);
+    });
+    form->ResettoDefaults1->trigger();
+    EXPECT_EQ(questions, QStringList{"Save changes to untitled?"});
+    const bool cancelled = answer == QMessageBox::Cancel;
+    EXPECT_EQ(starts, cancelled ? 0 : 1);
+    EXPECT_EQ(form->isVisible(), cancelled);
+    EXPECT_EQ(QFile::exists(SettingsFileName()), cancelled);
+    EXPECT_EQ(SaveSettingsOnExit, cancelled);
+    if (!cancelled) EXPECT_FALSE(visibleAtStart) << "started while the window was still open";
+  }
 }

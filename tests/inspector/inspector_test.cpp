@@ -525,11 +525,13 @@ TEST_F(InspectorTest, TwoInspectorsEditTheirOwnObjects) {
   TObjInspectForm* fa = Open(a, kSolidIgnore);
   TObjInspectForm* fb = Open(b, {"Width"});
   Type(fa, "ShadowSize", "7");
+  // The shadow refits the box, which may move its edge; the other window's edits leave it.
+  const int aLeft = a->Left();
   Type(fb, "ShadowSize", "12");
   Type(fb, "Left", "320");
   EXPECT_EQ(a->ShadowSize(), 7);
   EXPECT_EQ(b->ShadowSize(), 12);
-  EXPECT_EQ(a->Left(), 10);
+  EXPECT_EQ(a->Left(), aLeft);
   EXPECT_EQ(b->Left(), 320);
   EXPECT_EQ(Cell(fa, "ShadowSize"), "7");
   EXPECT_EQ(Cell(fb, "ShadowSize"), "12");
