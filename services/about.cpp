@@ -241,6 +241,8 @@ void TAboutBox::tmTimerTimer() {
   QPainter p(&fCanvas);
   QFont font = this->font();
   font.setPixelSize(12);
+  // Letters in their exact colours, without blending into the black.
+  font.setStyleStrategy(QFont::NoAntialias);
   p.setFont(font);
   QRegion dirty;
   for (TDrop& drop : fDrops) {
