@@ -9,11 +9,11 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "https.h"
 #include "service_images.h"
@@ -115,14 +115,15 @@ TNewVer::TNewVer(const TNewVerInfo& info, QWidget* editor)
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
   for (QWidget* w : std::initializer_list<QWidget*>{this, Panel1, Image1, Label1, Panel3, Label2})
     w->installEventFilter(this);
-  fAnimation = new QPropertyAnimation(this, "geometry", this);
+  fAnimation = new QVariantAnimation(this);
   fAnimation->setDuration(kAnimationMs);
+  connect(fAnimation, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { setMask(v.toRect()); });
 
   // FormCreate: the top-right corner of the primary screen.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  fHome = QRect(screen.x() + screen.width() - kClientWidth - kMargin, screen.y() + kMargin, kClientWidth,
-                kClientHeight);
-  setGeometry(fHome);
+  setGeometry(screen.x() + screen.width() - kClientWidth - kMargin, screen.y() + kMargin, kClientWidth,
+              kClientHeight);
   Label1->setText(Translate(QStringLiteral("UPDATE AVAILABLE")));
   Label2->setText(Translate(QStringLiteral("Click to download")) + u' ' + fInfo.ProductName + u' ' +
                   fInfo.Version);
@@ -134,11 +135,13 @@ TNewVer::TNewVer(const TNewVerInfo& info, QWidget* editor)
 
 void TNewVer::TimerStartTimer() {
   TimerStart->stop();
-  // Grows from a line through its centre outwards to the sides.
+  // Grows from a line through its centre outwards to the sides. The window keeps its bounds
+  // and only its visible part changes, so a drag meanwhile is no matter.
   fAnimation->stop();
-  fAnimation->setStartValue(CentredIn(fHome, QSize(1, fHome.height())));
-  fAnimation->setEndValue(fHome);
-  setGeometry(fAnimation->startValue().toRect());
+  fAnimation->setStartValue(CentredIn(rect(), QSize(1, height())));
+  fAnimation->setEndValue(rect());
+  setMask(CentredIn(rect(), QSize(1, height())));
+  connect(fAnimation, &QVariantAnimation::finished, this, &QWidget::clearMask, Qt::SingleShotConnection);
   show();
   fAnimation->start();
   // The editor keeps the keyboard; a window that has gone meanwhile is no matter.
@@ -154,15 +157,15 @@ void TNewVer::TimerCloseTimer() {
 
 void TNewVer::CloseAnimated() {
   if (!isVisible()) return;
-  fHome = geometry();
+  // Shrinks to its centre, then hides.
   fAnimation->stop();
-  fAnimation->setStartValue(fHome);
-  fAnimation->setEndValue(CentredIn(fHome, QSize(1, 1)));
+  fAnimation->setStartValue(rect());
+  fAnimation->setEndValue(CentredIn(rect(), QSize(1, 1)));
   connect(
-      fAnimation, &QPropertyAnimation::finished, this,
+      fAnimation, &QVariantAnimation::finished, this,
       [this] {
         close();
-        setGeometry(fHome);
+        clearMask();
       },
       Qt::SingleShotConnection);
   fAnimation->start();

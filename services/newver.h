@@ -10,7 +10,7 @@ class QFrame;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QPropertyAnimation;
+class QVariantAnimation;
 class QPushButton;
 class QTimer;
 
@@ -64,8 +64,7 @@ class TNewVer : public QWidget {
   void CloseAnimated();
   TNewVerInfo fInfo;
   QPointer<QWidget> fEditor;
-  QPropertyAnimation* fAnimation;
-  QRect fHome;  // the notice's full bounds, kept while an animation changes them
+  QVariantAnimation* fAnimation;  // the visible part while it opens or closes
   bool dragging = false;
   int dx = 0, dy = 0;
 };
