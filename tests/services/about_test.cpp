@@ -56,6 +56,9 @@ class About : public ::testing::Test {
 
 TEST_F(About, WindowOf446PixelsSeedsTwoDropsInEachOf55Columns) {
   EXPECT_EQ(box->windowTitle(), "About Vellumo");
+  // A window just made, before its first tick.
+  delete box;
+  box = new TAboutBox({"Vellumo", "1.1", QUrl("https://www.quorvane.test/")});
   ASSERT_EQ(box->width(), 446);
   EXPECT_EQ(box->MatrixWidth(), 55);
   EXPECT_EQ(box->MatrixHeight(), 374 / 12);
