@@ -534,6 +534,7 @@ void TAppForm::ConnectCommands() {
   ConnectShapeCommands();
   ConnectDocumentCommands();
   ConnectAvailability();
+  ConnectHelpCommands();
 }
 
 void TAppForm::FormCreate() {

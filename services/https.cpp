@@ -59,8 +59,10 @@ class TInputBlocker : public QObject {
       case QEvent::TouchBegin:
       case QEvent::TouchUpdate:
       case QEvent::TouchEnd:
-      case QEvent::Close:
         return true;
+      case QEvent::Close:
+        // The user's close box waits too; the program's own windows may still close.
+        return e->spontaneous();
       default:
         return false;
     }
