@@ -76,7 +76,6 @@ class TAboutBox : public QDialog {
   int MatrixHeight() const { return matrixHeight; }
   // What the letters have drawn so far, in client coordinates.
   const QImage& Canvas() const { return fCanvas; }
-  QRandomGenerator& Random() { return fRandom; }
 
   // A drop's bright and dim colours at an intensity of 0 to 99.
   static void DropColors(int intensity, QColor& bright, QColor& dim);

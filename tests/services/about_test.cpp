@@ -28,8 +28,11 @@ class About : public ::testing::Test {
   }
   void TearDown() override { delete box; }
 
-  // Stops the timer so that the test runs the ticks itself, with the given drops.
+  // A window just made, before its first tick, whose ticks the test runs itself with the
+  // given drops.
   void OnlyDrops(std::vector<TDrop> drops) {
+    delete box;
+    box = new TAboutBox({"Vellumo", "1.1", QUrl("https://www.quorvane.test/")});
     box->tmTimer->stop();
     box->Drops() = std::move(drops);
   }

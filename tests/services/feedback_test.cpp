@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "local_https_server.h"
 #include "translation.h"
@@ -221,6 +222,27 @@ TEST_F(Feedback, SilentServerEndsInFailureWithinTheLimits) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the busy cursor is gone again
     delete form;
   }
+}
+
+TEST_F(Feedback, InputWhileWaitingIsDropped) {
+  TLocalHttpsServer server(TLocalHttpsServer::NeverAnswer);
+  QPointer<TFeedbackForm> form = Open(server);
+  Type(form->Memo1, "Once");
+  // While the answer is awaited, the user presses Send again, types and closes the window.
+  bool pressed = false;
+  QTimer::singleShot(500, form, [&] {
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QTest::keyClicks(form->Memo1, " more");
+    QTest::keyClick(form->Memo1, Qt::Key_Escape);
+    pressed = true;
+  });
+  Send(form);
+  EXPECT_TRUE(pressed);
+  QTest::qWait(50);
+  ASSERT_FALSE(form.isNull());
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(form->Memo1->toPlainText(), "Once");
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(Feedback, EmptyTextBeepsAndSendsNothing) {
