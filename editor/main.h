@@ -35,6 +35,9 @@ class TSolid;
 class TObjInspectForm;
 class TStagedObjects;
 class TDiagramDocument;
+class QDialog;
+class TIniFile;
+class TUpdateCheck;
 
 // ---- Program-wide values, set at start-up ----
 
@@ -404,6 +407,22 @@ class TAppForm : public QMainWindow {
   // Opens an address in the default browser. Tests replace it.
   std::function<bool(const QUrl&)> OpenUrl;
 
+  // ---- The Help menu's maker services (help_commands.cpp) ----
+  void SendFeedback1Click();
+  void About1Click();
+  void UpdateNotifications1Click();
+  // Asks the maker's server in the background whether a newer version exists; runs once,
+  // when the window is first shown.
+  void StartUpdateCheck();
+  // settings.ini's [Maker] FeedbackAddress, VersionAddress and CACertificates as written
+  // there; only https: addresses are used, any other counts as unset.
+  QString FeedbackAddress, VersionAddress, CACertificates;
+  // The "Update Notifications" setting ([Setup] UpdateNotifications), on by default.
+  bool UpdateNotificationsOn = true;
+  TUpdateCheck* UpdateCheck1 = nullptr;
+  // Shows a maker's window modally; it frees itself when closed. Tests replace it.
+  std::function<void(QDialog*)> ShowModalWindow;
+
   // Clipboard and picture commands (clipboard.cpp). A drawing too large for a bitmap and a
   // picture file that cannot be written are reported by raising EToolkitError.
   void CopyObject1Click();
@@ -447,6 +466,9 @@ class TAppForm : public QMainWindow {
                                    const QStringList& ignore);
   void ConnectDocumentCommands();
   void ConnectAvailability();
+  void ConnectHelpCommands();
+  void ReadServiceSettings(const TIniFile& ini);
+  void WriteServiceSettings(TIniFile& ini) const;
   void ShowFileError(const QString& message);
   // The modified mark and the undo and redo commands follow the document's history.
   void DocumentChanged();

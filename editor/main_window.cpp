@@ -547,6 +547,7 @@ void TAppForm::ConnectCommands() {
   ConnectShapeCommands();
   ConnectDocumentCommands();
   ConnectAvailability();
+  ConnectHelpCommands();
 }
 
 void TAppForm::FormCreate() {

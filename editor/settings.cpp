@@ -194,6 +194,7 @@ void TAppForm::LoadSettings() {
   PaintBox1->SetVisible(showGrid);
 
   MakerBaseAddress = ReadMakerAddress(ini);
+  ReadServiceSettings(ini);
 }
 
 void TAppForm::SaveSettings() {
@@ -223,6 +224,7 @@ void TAppForm::SaveSettings() {
   ini.WriteBool(kSetup, QStringLiteral("ShowGrid"), actGrid->isChecked());
 
   ini.WriteString(kMaker, QStringLiteral("BaseAddress"), MakerBaseAddress);
+  WriteServiceSettings(ini);
 
   QString reason;
   if (!ini.UpdateFile(&reason))
