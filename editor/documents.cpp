@@ -2,10 +2,14 @@
 // on the command line, the window caption that names the document, the question about
 // unsaved changes, and undo and redo. The document itself (its file, saved state and
 // history) is TDiagramDocument; these are the window's commands on it.
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -72,6 +76,7 @@ void TAppForm::ConnectDocumentCommands() {
     const QString name = QString::fromLatin1(file);
     connect(item, &QAction::triggered, this, [this, name] { OpenDocument(ExamplePath(name)); });
   }
+  FillRecentMenu();
   DocumentChanged();
 }
 
@@ -160,6 +165,7 @@ void TAppForm::ReplaceDocument(const QString& path, TStagedObjects& staged) {
   UnfocusAllObjects();
   SetDocumentCaption(path);
   fOpenDialogPath = Document->FileName();
+  RememberRecent(Document->FileName());
   DocumentChanged();
 }
 
@@ -171,8 +177,52 @@ bool TAppForm::SaveDocument(const QString& Path) {
   }
   SetDocumentCaption(Path);
   fOpenDialogPath = Path;
+  RememberRecent(Document->FileName());
   DocumentChanged();
   return true;
+}
+
+// ---- Recent documents ----
+
+void TAppForm::RememberRecent(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).absolutePath() + u'/' == QDir::cleanPath(ExamplesFolder) + u'/')
+    return;
+  RecentDocuments.Add(path);
+  FillRecentMenu();
+}
+
+void TAppForm::FillRecentMenu() {
+  OpenRecent1->clear();
+  const QStringList& paths = RecentDocuments.Paths();
+  for (int i = 0; i < paths.size(); ++i) {
+    const QString path = paths[i];
+    // "&1 name" to pick by key, the whole path to tell documents of the same name apart.
+    QAction* item = OpenRecent1->addAction(QStringLiteral("&%1 %2  (%3)")
+                                               .arg(i + 1)
+                                               .arg(DisplayName(path).replace(u'&', QStringLiteral("&&")),
+                                                    DisplayFileName(QDir::toNativeSeparators(path))));
+    connect(item, &QAction::triggered, this, [this, path] { OpenRecentClick(path); });
+  }
+  OpenRecent1->addSeparator();
+  QAction* clear = OpenRecent1->addAction(QStringLiteral("Clear List"));
+  clear->setEnabled(!paths.isEmpty());
+  connect(clear, &QAction::triggered, this, [this] {
+    RecentDocuments.Clear();
+    FillRecentMenu();
+  });
+  OpenRecent1->setEnabled(!paths.isEmpty());
+}
+
+void TAppForm::OpenRecentClick(const QString& path) {
+  if (::access(EncodeFileName(path).constData(), F_OK) != 0) {
+    RecentDocuments.Remove(path);
+    FillRecentMenu();
+    ShowFileError(QStringLiteral("The document \"%1\" no longer exists; it is taken off the list of recent "
+                                 "documents.")
+                      .arg(DisplayFileName(QDir::toNativeSeparators(path))));
+    return;
+  }
+  OpenDocument(path);
 }
 
 bool TAppForm::actSaveClick() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "recent.h"
 #include "tstrings.h"
 #include "types.h"
 
@@ -302,6 +303,9 @@ class TAppForm : public QMainWindow {
 
   // Menus and the menu items that carry no action of the manager.
   QMenu *File1, *Edit1, *Examples1, *Options1, *Help1;
+  // File > Open Recent: the documents of RecentDocuments, newest first, and "Clear List".
+  QMenu* OpenRecent1 = nullptr;
+  TRecentDocuments RecentDocuments;
   QMenu *Align1, *Spacing1, *Sizing1;
   QMenu *PopupMenuDiagram, *PopupMenuNew, *PopupMenuSave;
   QAction *New1, *DisableDesigning1, *Exit1;
@@ -394,6 +398,9 @@ class TAppForm : public QMainWindow {
   // The current document's path ("" while untitled) and the open dialog's file name.
   QString DocumentFileName() const;
   QString OpenDialogFileName() const { return fOpenDialogPath; }
+  // Opens a document of the recent list as Open does; a file that is gone is taken off the
+  // list with a message.
+  void OpenRecentClick(const QString& path);
   // Runs a message box modally and returns the standard button that closed it. Tests replace it.
   std::function<int(QMessageBox*)> ExecuteMessageBox;
 
@@ -519,6 +526,9 @@ class TAppForm : public QMainWindow {
   QString fCommandLineDocument;
   // OpenDialog1's file name; the dialog is given it when it runs.
   QString fOpenDialogPath;
+  // Puts a document opened or saved at the head of the recent list; the examples are not listed.
+  void RememberRecent(const QString& path);
+  void FillRecentMenu();
   // Set once the user has answered the question about unsaved changes for a closing that
   // follows at once ("Reset to Defaults"), so that closing does not ask again.
   bool fChangesAnswered = false;

@@ -359,7 +359,10 @@ void TAppForm::AddCreationActions(QMenu* menu) {
 
 void TAppForm::CreateMenus() {
   File1 = NewMenu("File1", QStringLiteral("File"));
-  File1->addActions({New1, actOpen, actSave, actSaveAs});
+  File1->addActions({New1, actOpen});
+  OpenRecent1 = File1->addMenu(QStringLiteral("Open &Recent"));
+  OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+  File1->addActions({actSave, actSaveAs});
   File1->addSeparator();
   File1->addAction(DisableDesigning1);
   File1->addSeparator();

@@ -186,6 +186,8 @@ void TAppForm::LoadSettings() {
   ReadPen(ini, kDefSolid, tmpSolid);
 
   SetColor(ReadColor(ini, kBackground, QStringLiteral("Color"), Color()));
+  RecentDocuments.Load(ini);
+  FillRecentMenu();
 
   UseTextDialogPrompt1->setChecked(ini.ReadBool(kSetup, QStringLiteral("TestPrompt"), false));
   UseHitTest1->setChecked(ini.ReadBool(kSetup, QStringLiteral("UseHitTest"), true));
@@ -218,6 +220,7 @@ void TAppForm::SaveSettings() {
   WriteLooks(ini, kDefSolid, tmpSolid);
 
   ini.WriteInteger(kBackground, QStringLiteral("Color"), Color());
+  RecentDocuments.Save(ini);
 
   ini.WriteBool(kSetup, QStringLiteral("TestPrompt"), UseTextDialogPrompt1->isChecked());
   ini.WriteBool(kSetup, QStringLiteral("UseHitTest"), UseHitTest1->isChecked());

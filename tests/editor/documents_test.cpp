@@ -498,3 +498,62 @@ TEST_F(DocumentsTest, EveryExampleItemOpensItsShippedDocument) {
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(questions.isEmpty());
 }
+
+// ---- Open Recent ----
+
+namespace {
+QStringList RecentItems(TAppForm* form) {
+  QStringList items;
+  for (QAction* a : form->OpenRecent1->actions())
+    if (!a->isSeparator()) items << a->text();
+  return items;
+}
+}  // namespace
+
+TEST_F(DocumentsTest, OpenRecentListsOpenedAndSavedDocumentsNewestFirstButNoExamples) {
+  AddDiagram();
+  SaveAsFile(Path("a.vlmx"));
+  SaveAsFile(Path("b & c.vlmx"));
+  chosen << Path("a.vlmx");
+  form->actOpen->trigger();
+  form->ExamplesFolder = QStringLiteral(VELLUMO_SOURCE_DIR "/resources/Examples/");
+  form->Flowchart1->trigger();  // an example: not listed
+  ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(RecentItems(form.get()),
+            QStringList({"&1 a.vlmx  (" + Path("a.vlmx") + ")",
+                         "&2 b && c.vlmx  (" + Path("b & c.vlmx") + ")", "Clear List"}));
+
+  // Choosing an item opens it as Open does.
+  form->OpenRecent1->actions().at(1)->trigger();
+  EXPECT_EQ(form->DocumentFileName(), Path("b & c.vlmx"));
+  EXPECT_TRUE(RecentItems(form.get()).first().startsWith("&1 b && c.vlmx"));
+
+  // At most eight, the oldest dropped.
+  for (int i = 0; i < 9; ++i) SaveAsFile(Path(QStringLiteral("n%1.vlmx").arg(i)));
+  const QStringList items = RecentItems(form.get());
+  ASSERT_EQ(items.size(), 9);
+  EXPECT_TRUE(items[0].startsWith("&1 n8.vlmx"));
+  EXPECT_TRUE(items[7].startsWith("&8 n1.vlmx"));
+}
+
+TEST_F(DocumentsTest, OpenRecentDropsAMissingFileWithAMessageAndKeepsTheListAcrossStarts) {
+  AddDiagram();
+  SaveAsFile(Path("gone.vlmx"));
+  SaveAsFile(Path("kept.vlmx"));
+  ASSERT_TRUE(QFile::remove(Path("gone.vlmx")));
+  form->OpenRecent1->actions().at(1)->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(Path("gone.vlmx"))) << errors[0].toStdString();
+  EXPECT_EQ(form->DocumentFileName(), Path("kept.vlmx"));  // nothing else changed
+  EXPECT_EQ(RecentItems(form.get()).size(), 2);
+
+  // The list lives in settings.ini and comes back with the next window.
+  form.reset();
+  form = MakeForm();
+  EXPECT_EQ(RecentItems(form.get()),
+            QStringList({"&1 kept.vlmx  (" + Path("kept.vlmx") + ")", "Clear List"}));
+  // Clear List empties it, and the menu is then disabled.
+  form->OpenRecent1->actions().last()->trigger();
+  EXPECT_EQ(RecentItems(form.get()), QStringList{"Clear List"});
+  EXPECT_FALSE(form->OpenRecent1->isEnabled());
+}
