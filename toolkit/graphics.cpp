@@ -683,9 +683,9 @@ QRgb TBitmap::TransparentRgb() const {
 }
 
 void TBitmap::SetSize(int w, int h) {
-  // A bitmap beyond a quarter of a billion pixels (a line stretched across absurd coordinates)
-  // stays empty: the object is not drawn rather than the program running out of memory.
-  if (w <= 0 || h <= 0 || static_cast<qint64>(w) * h > kMaxBitmapPixels) w = h = 0;
+  // A bitmap beyond a quarter of a billion pixels keeps its size but never gets pixels (see
+  // Empty): whoever draws it draws nothing rather than the program running out of memory.
+  if (w <= 0 || h <= 0) w = h = 0;
   if (w == fW && h == fH) return;
   if (fCanvas) fCanvas->Release();
   fImage = QImage();
@@ -716,7 +716,7 @@ void TBitmap::Materialize() {
   if (fViewValid) return;
   fViewValid = true;
   fImage = QImage();
-  if (fW <= 0 || fH <= 0) return;
+  if (Empty()) return;
   const QImage::Format fmt = fAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   const qint64 need = qint64(fW) * fH;
   const qint64 have = qint64(fCapW) * fCapH;

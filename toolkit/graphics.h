@@ -247,7 +247,8 @@ class TBitmap {
   // Ends any painting in progress; the image may then be read.
   const QImage& Image();
   void SetImage(const QImage& img);
-  bool Empty() const { return fW <= 0 || fH <= 0; }
+  // No pixels: no size, or a size beyond kMaxBitmapPixels, which is kept but never allocated.
+  bool Empty() const { return fW <= 0 || fH <= 0 || qint64(fW) * fH > kMaxBitmapPixels; }
   // Whether the pixels exist yet.
   bool Allocated() const { return !fImage.isNull(); }
   // The next drawing covers the whole image, so a new size need not be filled first.
