@@ -873,18 +873,17 @@ QImage DecodePicture(const QByteArray& bytes, QSize scaled, QRgb* bottomLeft) {
   const QSize own = reader.size();
   if (own.isValid() && qint64(own.width()) * own.height() > kMaxPicturePixels) return QImage();
   reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+  // Decoded whole, then sampled down, nearest pixel first, as a stretched drawing samples it.
+  // The reader's own scaled decoding is not used: the handlers that offer it (PNG, JPEG) smooth
+  // the picture, which blends its transparent colour into the neighbouring pixels and takes the
+  // bottom-left pixel, which names that colour, from the smoothed picture.
   const bool smaller = scaled.isValid() && own.isValid() && !scaled.isEmpty() &&
                        scaled.width() <= own.width() && scaled.height() <= own.height() && scaled != own;
-  // Formats that decode straight at a smaller size do (JPEG); the others decode whole and are
-  // then sampled down, nearest pixel first, as a stretched drawing samples them: a smoothing
-  // filter would blend the transparent colour into its neighbours.
-  const bool decodesScaled = smaller && reader.supportsOption(QImageIOHandler::ScaledSize);
-  if (decodesScaled) reader.setScaledSize(scaled);
   QImage img;
   if (!reader.read(&img) || img.isNull()) return QImage();
   if (qint64(img.width()) * img.height() > kMaxPicturePixels) return QImage();
   if (bottomLeft) *bottomLeft = img.pixel(0, img.height() - 1);
-  if (smaller && !decodesScaled) img = img.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (smaller) img = img.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   return img;
 }
 
