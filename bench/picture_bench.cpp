@@ -49,7 +49,7 @@ void BM_RotatePicture(benchmark::State& state) {
   for (auto _ : state) {
     angle = (angle + 37) % 360;
     pic.SetAngle(angle);
-    benchmark::DoNotOptimize(pic.Picture()->Width());
+    benchmark::DoNotOptimize(pic.Picture().width());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }

@@ -2,7 +2,10 @@
 // the reader on arbitrary bytes, as a file or a paste would give them. Whatever loads is laid
 // out and drawn into a small picture, as an export or the first paint would, and written; the
 // written text is read and written again and must come out the same, so both crashes and
-// documents that drift on every save are found.
+// documents that drift on every save are found. What the writer wrote must also come through
+// a read and a write whole: every section that makes an object still makes one, and every
+// data block as the writer writes it is written again, so objects or pictures that a read
+// drops or empties (for their size, say) are found too.
 #pragma once
 #include <QApplication>
 #include <QByteArray>
@@ -16,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
+#include <vector>
 
+#include "arcpointpic.h"
 #include "component.h"
 #include "controls.h"
 #include "docfile.h"
@@ -24,6 +29,7 @@
 #include "graphics.h"
 #include "layout.h"
 #include "proptext.h"
+#include "registry.h"
 
 namespace document_round_trip {
 
@@ -57,9 +63,11 @@ inline void LayOutAndDraw(const QList<TDrawObject*>& objects, bool draw = true) 
 }
 
 // Reads the document onto the surface, from its text as a file is read or from its lines as
-// a paste is. Returns the objects read; none when it was refused whole as too large.
+// a paste is. Returns the objects read; none when it was refused whole as too large, which
+// *refused then tells.
 template <class Document>
-QList<TDrawObject*> Read(const Document& doc, QObject* owner) {
+QList<TDrawObject*> Read(const Document& doc, QObject* owner, bool* refused = nullptr) {
+  if (refused) *refused = false;
   try {
     if constexpr (std::is_same_v<Document, QString>)
       LoadObjectsFromText(doc, owner, Surface(), nullptr);
@@ -68,6 +76,7 @@ QList<TDrawObject*> Read(const Document& doc, QObject* owner) {
   } catch (const EToolkitError&) {
     // Nothing may stay behind.
     if (Surface()->ControlCount() != 0) std::abort();
+    if (refused) *refused = true;
     return {};
   }
   return DrawObjectsOf(Surface());
@@ -75,9 +84,9 @@ QList<TDrawObject*> Read(const Document& doc, QObject* owner) {
 
 // The first half: the text read as a file, laid out and drawn, and written as lines, as a
 // copy writes them.
-inline QStringList FirstPass(const QString& text) {
+inline QStringList FirstPass(const QString& text, bool* refused = nullptr) {
   QObject owner;
-  const QList<TDrawObject*> objects = Read(text, &owner);
+  const QList<TDrawObject*> objects = Read(text, &owner, refused);
   LayOutAndDraw(objects);
   QStringList written;
   SaveObjectsToStrings(objects, written);
@@ -118,9 +127,95 @@ inline bool SameText(const QStringList& lines, QStringView text) {
   std::abort();
 }
 
-// The whole check on one input; aborts, with the two writes on standard error, on drift.
+// One section of a document as the reader meets it.
+struct TSection {
+  qsizetype Line = 0;  // its header's index
+  // Its header names a class the reader makes an object of.
+  bool MakesObject = false;
+  // That class keeps the data a data block holds (the others skip the block).
+  bool KeepsData = false;
+  // The lines of each of its data blocks, header line and closing line left out.
+  std::vector<QStringList> DataBlocks;
+};
+
+// The sections of a document's lines, found by the reader's rules: a section starts at each
+// line that begins with "[", and a data block is the lines of at least 4 characters after a
+// "Data" key. Only the blocks of classes that keep data are collected: no such class has a
+// block of text lines in which a "Data" key would be text.
+inline std::vector<TSection> Sections(const QStringList& lines) {
+  std::vector<TSection> out;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines.at(i);
+    if (line.startsWith(u'[')) {
+      TSection section;
+      section.Line = i;
+      const qsizetype colon = line.indexOf(u':');
+      const TRegisteredClass* cls = colon < 0 ? nullptr : FindRegisteredClass(line.mid(1, colon - 1));
+      section.MakesObject =
+          cls && cls->Meta && cls->Create && cls->Meta->inherits(&TDrawObject::staticMetaObject);
+      section.KeepsData = section.MakesObject && cls->Meta->inherits(&TPic::staticMetaObject);
+      out.push_back(section);
+      continue;
+    }
+    if (out.empty() || !out.back().KeepsData) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) continue;
+    // The key as the reader takes it: without spaces and control characters at either end.
+    QStringView key = QStringView(line).first(eq);
+    while (!key.isEmpty() && key.front().unicode() <= u' ') key = key.sliced(1);
+    while (!key.isEmpty() && key.back().unicode() <= u' ') key.chop(1);
+    if (key.compare(QLatin1String("Data"), Qt::CaseInsensitive) != 0) continue;
+    QStringList block;
+    while (i + 1 < lines.size() && lines.at(i + 1).size() >= 4 && !lines.at(i + 1).startsWith(u'['))
+      block << lines.at(++i);
+    out.back().DataBlocks.push_back(block);
+  }
+  return out;
+}
+
+// Whether a data block's lines are those the writer gives for the bytes they hold.
+inline bool AsWritten(const QStringList& block) {
+  QByteArray packed;
+  for (const QString& line : block) {
+    const QByteArray bytes = HexLineToBytes(line);
+    if (bytes.isEmpty()) return false;
+    packed += bytes;
+  }
+  QByteArray raw;
+  return !packed.isEmpty() && InflateDataBlock(packed, &raw) && EncodeDataBlock(raw) == block;
+}
+
+[[noreturn]] inline void ReportLoss(const char* what, const QStringList& input, const QStringList& written) {
+  std::fprintf(stderr, "Reading and writing lost %s.\n--- input ---\n%s\n--- written ---\n%s\n", what,
+               qPrintable(input.join(u'\n')), qPrintable(written.join(u'\n')));
+  std::abort();
+}
+
+// What a document the writer could have written holds must be written again after a read: as
+// many objects as its sections make, and each data block written as the writer writes it,
+// unchanged, in the object read from that section.
+inline void CheckKept(const QStringList& input, const QStringList& written) {
+  std::vector<TSection> read;
+  for (const TSection& s : Sections(input))
+    if (s.MakesObject) read.push_back(s);
+  const std::vector<TSection> wrote = Sections(written);
+  if (read.size() != wrote.size()) ReportLoss("objects", input, written);
+  for (size_t i = 0; i < read.size(); ++i) {
+    // A second block replaces the first, and a block the writer did not write may stand for
+    // the same bytes in other lines: only a single block as written must come out the same.
+    if (read[i].DataBlocks.size() != 1 || !AsWritten(read[i].DataBlocks.front())) continue;
+    if (wrote[i].DataBlocks.size() != 1 || wrote[i].DataBlocks.front() != read[i].DataBlocks.front())
+      ReportLoss("a data block", input, written);
+  }
+}
+
+// The whole check on one input; aborts, with the two writes on standard error, on drift or
+// on what a read and a write lost.
 inline void Check(QByteArrayView data) {
-  const QStringList first = FirstPass(DecodeDocumentText(data));
+  const QString text = DecodeDocumentText(data);
+  bool refused = false;
+  const QStringList first = FirstPass(text, &refused);
+  if (!refused) CheckKept(SplitDocumentLines(text), first);
   // What the program writes it must read again, and writing that must give the same text:
   // through the other reader and the other writer, which must agree with the first two.
   const QString second = SecondPass(first);

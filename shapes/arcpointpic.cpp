@@ -21,12 +21,6 @@ TPoint RadialOffset(int R, double A) { return TPoint(Round(std::cos(A) * R), -Ro
 
 TPoint Plus(TPoint a, TPoint b) { return TPoint(a.X + b.X, a.Y + b.Y); }
 
-// The bottom-left pixel as 0x00BBGGRR: the colour a picture takes as transparent.
-TColor BottomLeftColor(const QImage& img) {
-  const QRgb v = img.pixel(0, img.height() - 1);
-  return RGB(qRed(v), qGreen(v), qBlue(v));
-}
-
 // The rotation of an open transform: turning outside one is a programming error.
 void RequireTransform(const TSavedSizeInfo& info, const char* message) {
   if (!info.isTransforming) throw EToolkitError(message);
@@ -147,6 +141,18 @@ void TSolidPoint::AddConnector(TConnector* Connector) {
 
 // ---- RotateBitmap ----
 
+// The same sums as RotateBitmap's.
+QSize TurnedSize(QSize Size, double Angle) {
+  const int W = Size.width(), H = Size.height();
+  if (std::abs(Angle) * std::max(W, H) <= 1) return Size;
+  const float s = std::sin(static_cast<float>(Angle)), c = std::cos(static_cast<float>(Angle));
+  const int W2 = std::abs(Round(H * s)) + std::abs(Round(W * c));
+  const int H2 = std::abs(Round(W * s)) + std::abs(Round(H * c));
+  // A turned picture too large to hold stays unturned.
+  if (W2 <= 0 || H2 <= 0 || static_cast<qint64>(W2) * H2 > TBitmap::kMaxBitmapPixels) return Size;
+  return QSize(W2, H2);
+}
+
 void RotateBitmap(const QImage& Src, QImage& Dst, double Angle) {
   if (Src.isNull()) return;
   QImage src = Src;
@@ -185,11 +191,19 @@ void RotateBitmap(const QImage& Src, QImage& Dst, double Angle) {
 
 // ---- TPic ----
 
-TPic::TPic(QObject* owner)
-    : TSolid(owner), fPic(std::make_unique<TBitmap>()), fData(std::make_unique<TMemoryStream>()) {
+namespace {
+// Pictures up to this many pixels are always decoded whole, however small they are drawn: it
+// costs little, and a stretched drawing then samples the picture itself. Larger ones are
+// decoded at no more than the size they are drawn at.
+constexpr qint64 kWholePicturePixels = qint64(4) << 20;
+
+// The picture's turn in radians, as RotateBitmap takes it, for a stored angle in degrees.
+double TurnRadians(int degrees) { return (360 - degrees) * kPi / 180; }
+}  // namespace
+
+TPic::TPic(QObject* owner) : TSolid(owner), fData(std::make_unique<TMemoryStream>()) {
   SetDataStream(fData.get());
   fTransparent = true;
-  fPic->Transparent = true;
   Pen()->SetWidth(1);
   SetShadowSize(0);
   SaveSizeInfo();
@@ -198,6 +212,7 @@ TPic::TPic(QObject* owner)
 TPic::~TPic() {
   Destroying();
   SetDataStream(nullptr);
+  if (fSource) TPictureCache::Instance().Forget(fSource);
 }
 
 int TPic::angle() const { return SignedAngle(); }
@@ -207,8 +222,9 @@ void TPic::SetAngle(int Value) { TurnTo(Value); }
 void TPic::SetStretch(bool Value) {
   if (Value == fStretch) return;
   fStretch = Value;
-  if (!fStretch && fPic->Width() > 0 && !BlockResize()) {
-    BtnPoints[1] = TPoint(BtnPoints[0].X + fPic->Width(), BtnPoints[0].Y + fPic->Height());
+  const QSize size = PictureSize();
+  if (!fStretch && size.width() > 0 && !BlockResize()) {
+    BtnPoints[1] = TPoint(BtnPoints[0].X + size.width(), BtnPoints[0].Y + size.height());
     ResizeNeeded();
   } else {
     UpdateNeeded();
@@ -218,7 +234,6 @@ void TPic::SetStretch(bool Value) {
 void TPic::SetTransparent(bool Value) {
   if (Value == fTransparent) return;
   fTransparent = Value;
-  fPic->Transparent = Value;
   UpdateNeeded();
 }
 
@@ -229,32 +244,91 @@ void TPic::SetTightConnections(bool Value) {
   if (ConnectorList() && !ConnectorList()->isEmpty()) ResizeNeeded();
 }
 
-void TPic::SetPicture(const QImage& Image) {
-  fPic->SetImage(Image);
-  if (!fPic->Empty()) fPic->TransparentColor = BottomLeftColor(fPic->Image());
+QSize TPic::PictureSize() const {
+  if (fSize.isEmpty()) return QSize();
+  const int D = SavedInfo.AngleInDegrees;
+  return D == 0 ? fSize : TurnedSize(fSize, TurnRadians(D));
+}
+
+QImage TPic::Picture() { return Shown(PictureSize(), false); }
+
+TColor TPic::PictureTransparentColor() {
+  if (!fKey) Picture();
+  const QRgb k = fKey.value_or(0);
+  return RGB(qRed(k), qGreen(k), qBlue(k));
+}
+
+QImage TPic::Shown(QSize size, bool keyed) {
+  if (fSize.isEmpty() || fUndecodable || size.isEmpty()) return QImage();
+  TPictureCache& cache = TPictureCache::Instance();
+  // Each angle and each transparency is an image of its own.
+  const TPictureCache::TKey key{fSource, SavedInfo.AngleInDegrees * 2 + (keyed ? 1 : 0), size};
+  QImage img = cache.Find(key);
+  if (img.isNull()) {
+    img = Decode(size, keyed);
+    if (img.isNull()) {
+      fUndecodable = true;
+      return QImage();
+    }
+    cache.Keep(key, img);
+  }
+  return img;
+}
+
+QImage TPic::Decode(QSize size, bool keyed) {
+  const int D = SavedInfo.AngleInDegrees;
+  const QSize whole = PictureSize();
+  QRgb bottomLeft = 0;
+  QImage img;
+  if (D == 0) {
+    img = DecodePicture(fData->Data(), size, &bottomLeft);
+  } else {
+    // Turned from the whole unturned picture, so every angle samples the picture itself. That
+    // is kept too (as the unturned picture in its own colours): the next angle starts from it.
+    TPictureCache& cache = TPictureCache::Instance();
+    const TPictureCache::TKey unturnedKey{fSource, 0, fSize};
+    QImage unturned = cache.Find(unturnedKey);
+    if (unturned.isNull()) {
+      unturned = DecodePicture(fData->Data()).convertToFormat(QImage::Format_RGB32);
+      cache.Keep(unturnedKey, unturned);
+    }
+    if (!unturned.isNull()) {
+      bottomLeft = unturned.pixel(0, unturned.height() - 1);
+      RotateBitmap(unturned, img, TurnRadians(D));
+    }
+    if (!img.isNull() && size != whole) img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  if (img.isNull()) return img;
+  fKey = bottomLeft & 0xFFFFFF;
+  // In place where the format allows: a large picture is not held twice while it is made.
+  img.convertTo(QImage::Format_RGB32);
+  return keyed ? KeyedImage(std::move(img), *fKey) : img;
+}
+
+void TPic::NewContent() {
+  TPictureCache& cache = TPictureCache::Instance();
+  if (fSource) cache.Forget(fSource);
+  fSource = TPictureCache::NewSource();
+  fUndecodable = false;
+  fKey.reset();
 }
 
 void TPic::FitBoxToPicture() {
-  BtnPoints[1] = TPoint(BtnPoints[0].X + fPic->Width(), BtnPoints[0].Y + fPic->Height());
+  const QSize size = PictureSize();
+  BtnPoints[1] = TPoint(BtnPoints[0].X + size.width(), BtnPoints[0].Y + size.height());
   FitBoundsToBtns();
 }
 
 void TPic::LoadPicFromData() {
-  TBitmap decoded;
-  if (decoded.LoadFromData(fData->Data())) {
-    fUnturned = decoded.Image();
-    SetPicture(fUnturned);
-    // New bytes show unturned; an angle kept from the old picture would turn them again on
-    // the next reading of the document.
-    SavedInfo.AngleInDegrees = 0;
-    if (!fStretch && !BlockResize()) FitBoxToPicture();
-  } else {
-    // Not a picture: nothing is shown and the broken bytes are not saved again.
-    fData->Clear();
-    fUnturned = QImage();
-    SetPicture(QImage());
-    SavedInfo.AngleInDegrees = 0;
-  }
+  NewContent();
+  // New bytes show unturned; an angle kept from the old picture would turn them again on
+  // the next reading of the document.
+  SavedInfo.AngleInDegrees = 0;
+  fSize = PictureFileSize(fData->Data());
+  // Bytes this program cannot show are kept all the same: they are the user's picture, and
+  // another program, or a later version of this one, may show them.
+  if (qint64(fSize.width()) * fSize.height() > kMaxPicturePixels) fSize = QSize();
+  if (!fSize.isEmpty() && !fStretch && !BlockResize()) FitBoxToPicture();
   fData->SetPosition(0);
   UpdateNeeded();
 }
@@ -265,8 +339,12 @@ void TPic::LoadPicFromFile(const QString& FileName) {
   QFile f(FileName);
   // Larger than any picture we would decode: refuse it before reading it into memory.
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxDataBlockSize) return;
-  const QByteArray bytes = f.readAll();
+  QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) return;
+  // A file chosen as a picture that is none, or that no size of ours could show, leaves the
+  // object empty rather than holding bytes nobody can see.
+  const QSize size = PictureFileSize(bytes);
+  if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPicturePixels) bytes.clear();
   fData->Clear();
   fData->Write(bytes);
   fData->SetPosition(0);
@@ -286,8 +364,9 @@ bool TPic::MergeDrawObjImage(TDrawObject* DrawObj, TColor TransparentClr) {
   DrawObj->PreparePaint();  // its bounds as they will be painted
   const int m = Margin();
   const int L = Left(), T = Top(), W = Width(), H = Height();
-  const int X0 = fPic->Width() == 0 || DrawObj->Left() < L + m ? DrawObj->Left() : L + m;
-  const int Y0 = fPic->Height() == 0 || DrawObj->Top() < T + m ? DrawObj->Top() : T + m;
+  const QSize size = PictureSize();
+  const int X0 = size.width() == 0 || DrawObj->Left() < L + m ? DrawObj->Left() : L + m;
+  const int Y0 = size.height() == 0 || DrawObj->Top() < T + m ? DrawObj->Top() : T + m;
   const qint64 WM = std::max<qint64>(qint64(L) + W - m, qint64(DrawObj->Left()) + DrawObj->Width()) - X0;
   const qint64 HM = std::max<qint64>(qint64(T) + H - m, qint64(DrawObj->Top()) + DrawObj->Height()) - Y0;
   // Objects so far apart that the merged picture could not be held are not merged.
@@ -300,17 +379,18 @@ bool TPic::MergeDrawObjImage(TDrawObject* DrawObj, TColor TransparentClr) {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(TransparentClr);
   c->FillRect(TRect(0, 0, merged.Width(), merged.Height()));
-  c->Draw(L + m - X0, T + m - Y0, fPic.get());
+  const int px = L + m - X0, py = T + m - Y0;
+  c->StretchDrawImage(TRect(px, py, px + size.width(), py + size.height()), Shown(size, fTransparent));
   c->Draw(DrawObj->Left() - X0, DrawObj->Top() - Y0, DrawObj->Bitmap());
   c->Release();
 
-  fUnturned = merged.Image();
-  SetPicture(fUnturned);
   // The stream now holds the merged picture as shown, so it starts unturned.
-  SavedInfo.AngleInDegrees = 0;
   fData->Clear();
-  fData->Write(fPic->SaveToBmpData());
+  fData->Write(merged.SaveToBmpData());
   fData->SetPosition(0);
+  NewContent();
+  SavedInfo.AngleInDegrees = 0;
+  fSize = merged.Image().size();
 
   SetBounds(X0 - m, Y0 - m, static_cast<int>(WM) + 2 * m, static_cast<int>(HM) + 2 * m);
   BtnPoints[0] = TPoint(m, m);
@@ -323,36 +403,39 @@ bool TPic::MergeDrawObjImage(TDrawObject* DrawObj, TColor TransparentClr) {
 
 void TPic::DrawObject(TCanvas* Canvas, bool IsShadow) {
   if (IsShadow) return;  // a picture casts no shadow
+  const QSize whole = PictureSize();
+  QPainter* painter = Canvas->Painter();
+  if (whole.isEmpty() || !painter) return;
   const TPoint& b0 = BtnPoints[0];
   const TPoint& b1 = BtnPoints[1];
-  const bool flipX = b1.X < b0.X, flipY = b1.Y < b0.Y;
-  if (!flipX && !flipY) {
-    Canvas->StretchDraw(TRect(b0.X, b0.Y, b1.X, b1.Y), fPic.get());
-    return;
+  const TRect box(std::min(b0.X, b1.X), std::min(b0.Y, b1.Y), std::max(b0.X, b1.X), std::max(b0.Y, b1.Y));
+  QSize size = whole;
+  if (qint64(whole.width()) * whole.height() > kWholePicturePixels) {
+    // The size the box covers on the device, the view's zoom included.
+    const QTransform t = painter->worldTransform();
+    const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
+    size = QSize(std::clamp(static_cast<int>(std::ceil((box.Right - box.Left) * sx)), 1, whole.width()),
+                 std::clamp(static_cast<int>(std::ceil((box.Bottom - box.Top) * sy)), 1, whole.height()));
   }
+  QImage img = Shown(size, fTransparent);
+  if (img.isNull()) return;  // bytes we cannot show: the empty picture
   // A box stretched past its other corner shows the picture mirrored, as a stretch to
   // negative extents does; painting into the inverted rectangle would show nothing.
-  if (fPic->Empty()) return;
-  TBitmap mirrored;
-  mirrored.SetImage(fPic->Image().mirrored(flipX, flipY));
-  mirrored.Transparent = fPic->Transparent;
-  mirrored.TransparentColor = fPic->TransparentColor;
-  Canvas->StretchDraw(
-      TRect(std::min(b0.X, b1.X), std::min(b0.Y, b1.Y), std::max(b0.X, b1.X), std::max(b0.Y, b1.Y)),
-      &mirrored);
+  const bool flipX = b1.X < b0.X, flipY = b1.Y < b0.Y;
+  if (flipX || flipY) img = img.mirrored(flipX, flipY);
+  Canvas->StretchDrawImage(box, img);
 }
 
 bool TPic::IsValidBtnDown(int) { return fStretch; }
 
 TPoint TPic::ClosestScreenPt(TPoint FromScreenPt) {
   const TPoint R = TSolid::ClosestScreenPt(FromScreenPt);
-  if (!fTightConnections || !fPic->Transparent || fStretch || fPic->Empty()) return R;
-  const QImage& img = fPic->Image();
+  if (!fTightConnections || !fTransparent || fStretch) return R;
+  const QImage img = Picture();
+  if (img.isNull()) return R;
   const int pw = img.width(), ph = img.height();
-  const QRgb K = [this] {
-    const TColor t = ColorToRGB(fPic->TransparentColor);
-    return qRgb(GetRValue(t), GetGValue(t), GetBValue(t)) & 0xFFFFFF;
-  }();
+  if (!fKey) return R;
+  const QRgb K = *fKey;
   const int m = Margin();
   auto inPicture = [pw, ph](TPoint p) {
     return TPoint(std::clamp(p.X, 0, pw - 1), std::clamp(p.Y, 0, ph - 1));
@@ -404,14 +487,11 @@ void TPic::Rotate(int degrees) {
   const int D = NormalizeDegrees(degrees);
   if (D == SavedInfo.AngleInDegrees) return;
   SavedInfo.AngleInDegrees = D;
-  if (fUnturned.isNull()) return;  // nothing to turn
-  QImage turned = fUnturned;
-  if (D != 0) RotateBitmap(fUnturned, turned, (360 - D) * kPi / 180);
-  fPic->SetImage(turned);
-  // The corners the turn uncovers carry the unturned picture's transparent colour.
-  fPic->TransparentColor = BottomLeftColor(fUnturned);
+  if (fSize.isEmpty()) return;  // nothing to turn
+  // The turned picture is made when it is next drawn; its size is known now.
   if (!BlockResize()) {
-    BtnPoints[1] = TPoint(BtnPoints[0].X + fPic->Width(), BtnPoints[0].Y + fPic->Height());
+    const QSize size = PictureSize();
+    BtnPoints[1] = TPoint(BtnPoints[0].X + size.width(), BtnPoints[0].Y + size.height());
     ResizeNeeded();
   }
   UpdateNeeded();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "solid.h"
 
@@ -63,10 +64,14 @@ class TSolidPoint : public TSolid {
 // turned as 8-bit ones; a source whose pixels are not whole bytes leaves Dst untouched.
 // A turn too small to move a pixel leaves Dst a plain copy.
 void RotateBitmap(const QImage& Src, QImage& Dst, double Angle);
+// The size RotateBitmap gives a picture of the given size.
+QSize TurnedSize(QSize Size, double Angle);
 
 // A bitmap picture. The file's bytes are kept as loaded in the data stream (and so in the
-// document's data block); the displayed picture is decoded from them once and, when turned,
-// resampled once per angle.
+// document's data block), whether or not this program can show them. Reading them takes only
+// the picture's size from its header; the pixels are decoded when the picture is first drawn,
+// at no more than the size it is drawn at, and kept in the process's picture cache, which
+// drops the least recently drawn pictures beyond its budget.
 class TPic : public TSolid {
   Q_OBJECT
   Q_PROPERTY(int angle READ angle WRITE SetAngle)
@@ -89,8 +94,14 @@ class TPic : public TSolid {
   bool TightConnections() const { return fTightConnections; }
   void SetTightConnections(bool Value);
 
-  // The picture as displayed (turned when angle is not 0).
-  TBitmap* Picture() const { return fPic.get(); }
+  // The size of the picture as displayed (turned when angle is not 0), known without decoding
+  // it; empty when the stored bytes are no picture this program shows.
+  QSize PictureSize() const;
+  // The picture as displayed, at its own size, in its own colours (the transparent one
+  // included); null when the stored bytes cannot be shown.
+  QImage Picture();
+  // The colour (0x00BBGGRR) taken as transparent: the unturned picture's bottom-left pixel.
+  TColor PictureTransparentColor();
 
   // Loads a picture file; a file that cannot be read leaves the object as it was, bytes that
   // are not a picture leave it empty. Never raises.
@@ -110,18 +121,28 @@ class TPic : public TSolid {
   void SaveToPropStrings() override;
 
  private:
-  // Decodes the data stream into the picture (unturned); empties the stream when it is not
-  // a picture.
+  // Takes the data stream's bytes as the picture: their size from the header, nothing decoded.
+  // Bytes that are no picture are kept and show as an empty picture.
   void LoadPicFromData();
-  // Shows Image as the picture, its bottom-left pixel the transparent colour.
-  void SetPicture(const QImage& Image);
+  // The stored bytes changed: images decoded from the old ones are no longer this picture's.
+  void NewContent();
+  // The picture as displayed at `size` (its own, or smaller), with the transparent colour
+  // made clear when `keyed`; from the cache, or decoded and kept there. Null when the bytes
+  // cannot be shown.
+  QImage Shown(QSize size, bool keyed);
+  QImage Decode(QSize size, bool keyed);
   // Box 0-1 at the picture's own size from button 0, refitting the bounds at once.
   void FitBoxToPicture();
 
-  std::unique_ptr<TBitmap> fPic;
   std::unique_ptr<TMemoryStream> fData;
-  // The decoded, unturned picture: every rotation starts from it.
-  QImage fUnturned;
+  // Names the current bytes in the picture cache.
+  quint64 fSource = 0;
+  // The unturned picture's size as its header gives it; empty when it is no picture we show.
+  QSize fSize;
+  // Decoding the bytes failed: they are kept, and not decoded again at every paint.
+  bool fUndecodable = false;
+  // The transparent colour (0xRRGGBB), once a decoding has found it.
+  std::optional<QRgb> fKey;
   bool fStretch = false;
   bool fTransparent = true;
   bool fTightConnections = false;

@@ -224,6 +224,14 @@ void TDrawObject::Paint() {
   if (PaintsOnSurface()) {
     // The surface's canvas is fresh for each control, as a cleared image would be.
     Draw(c, 0, 0);
+  } else if (!KeepsImage()) {
+    QPainter* p = c->Painter();
+    const QRect shown =
+        p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect(0, 0, Width(), Height());
+    QPoint origin;
+    const QImage part = ProbeImage(shown, &origin);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(origin, part);
   } else {
     if (fUpdateNeeded) {
       fPaintingSelf = true;
@@ -400,7 +408,7 @@ void TDrawObject::DblClick() {
 
 bool TDrawObject::HitTest(int X, int Y) {
   if (fFocused || !fUseHitTest) return true;
-  if (PaintsOnSurface()) return ProbeHit(X, Y, 2);
+  if (PaintsOnSurface() || !KeepsImage()) return ProbeHit(X, Y, 2);
   return BitmapHitTest(Bitmap(), X, Y, 2);
 }
 
@@ -408,7 +416,8 @@ bool TDrawObject::PointOverObject(TPoint ScreenPt) {
   if (Parent()) Parent()->LayOutControls();
   TPoint p = ScreenToClient(ScreenPt);
   if (!ClientRect().Contains(p)) return false;
-  if (PaintsOnSurface()) return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);
+  if (PaintsOnSurface() || !KeepsImage())
+    return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);
   return fBitmap->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
 }
 

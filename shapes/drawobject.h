@@ -79,6 +79,10 @@ class TDrawObject : public TControl {
   bool IsReSizeNeeded() const { return LayoutPending(); }
   // Whether the cached image holds pixels yet (made when first painted or hit-tested).
   bool HasCachedImage() const { return fBitmap->Allocated(); }
+  // The largest image, in pixels, an object keeps of itself. A larger object is drawn afresh
+  // over the part that a paint shows or a hit test asks about, as it would be in the image.
+  static constexpr qint64 kMaxCachedImagePixels = qint64(1) << 25;
+  bool KeepsImage() const { return qint64(Width()) * Height() <= kMaxCachedImagePixels; }
 
   // ---- the virtual operations, in slot order ----
   virtual void UpdateBitmap();

@@ -186,8 +186,8 @@ qint64 RefitPixels(const std::vector<TPoint>& pts, int margin) {
 }
 
 // What an object claims beyond kObjectMemory: its buttons with their snapshot. Its image is
-// not made by reading (only a paint makes it, for what is in view), so it claims nothing here;
-// its size is limited per object instead (kMaxDocObjectPixels).
+// not made by reading (only a paint makes it, and a huge object is painted without one), so
+// its size claims nothing.
 qint64 ObjectMemory(const TDrawObject& o) { return qint64(o.ButtonCount()) * 2 * qint64(sizeof(TPoint)); }
 
 bool IsDocCoordinate(qint64 v) { return v >= -kMaxDocCoordinate && v <= kMaxDocCoordinate; }
@@ -563,8 +563,10 @@ class TPropTextReader {
         QStringLiteral("%1=%2 is beyond what a document may hold").arg(key.toString(), value.left(80).toString()));
   }
 
-  // Sizes, counts and places that would make one object unreasonably large are refused like
-  // values that do not parse; a padding beyond the coordinates is clamped to them. Returns the
+  // Counts, sizes and places beyond what a document may use are refused like values that do
+  // not parse; a padding beyond the coordinates is clamped to them. How many pixels an object
+  // covers is no reason: the editor makes objects of any size, and a document it wrote must
+  // read back as written. Returns the
   // text to set: value itself, or the clamped value made in storage.
   QStringView CheckDocumentLimits(const TPropInfo& info, QStringView value, QString& storage) const {
     const bool count = info.Name == QLatin1String("ButtonCount");
@@ -581,8 +583,6 @@ class TPropTextReader {
     }
     if (count && v > kMaxDocButtonCount) Refuse(info.Name, value);
     if ((width || height) && (v < 0 || v > kMaxDocCoordinate)) Refuse(info.Name, value);
-    const qint64 w = width ? v : fObj.Width(), h = height ? v : fObj.Height();
-    if (std::max(w * h, RefitPixels(fObj.BtnPoints, fObj.fMargin)) > kMaxDocObjectPixels) Refuse(info.Name, value);
     return value;
   }
 
@@ -618,9 +618,6 @@ class TPropTextReader {
                         ParseCoordinate(value.mid(comma + 1, close - comma - 1)));
       pos = close + 1;
     }
-    // Buttons spread so far apart that the next refit would need a huge bitmap are refused.
-    const qint64 pixels = std::max(qint64(fObj.Width()) * fObj.Height(), RefitPixels(pts, fObj.fMargin));
-    if (pixels > kMaxDocObjectPixels) Refuse(QStringLiteral("BtnPoints"), value);
     fObj.BtnPoints = std::move(pts);
   }
 
@@ -806,9 +803,9 @@ QString DamageOf(const TDrawObject& o) {
     if (!IsDocCoordinate(p.X) || !IsDocCoordinate(p.Y))
       return QStringLiteral("a button lies at (%1,%2), beyond the coordinates a document may use").arg(p.X).arg(p.Y);
   if (!IsDocCoordinate(o.Left()) || !IsDocCoordinate(o.Top()))
-    return QStringLiteral("it is placed at (%1,%2), beyond the coordinates a document may use").arg(o.Left()).arg(o.Top());
-  const qint64 pixels = std::max(qint64(o.Width()) * o.Height(), RefitPixels(o.Buttons(), o.Margin()));
-  if (pixels > kMaxDocObjectPixels) return QStringLiteral("it would need a picture of %1 pixels").arg(pixels);
+    return QStringLiteral("it is placed at (%1,%2), beyond the coordinates a document may use")
+        .arg(o.Left())
+        .arg(o.Top());
   return QString();
 }
 
@@ -915,7 +912,7 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
 
   for (const TLoaded& l : loaded) {
     if (!l.Obj) continue;
-    // A line attached to solids far apart may now span more than an object may.
+    // A line attached to solids far apart may now reach beyond the coordinates.
     if (attached.contains(l.Obj)) {
       const QString damage = DamageOf(*l.Obj);
       if (!damage.isEmpty()) {

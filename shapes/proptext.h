@@ -21,9 +21,6 @@ class TDrawObject;
 inline constexpr int kMaxDocButtonCount = 100000;
 // The largest absolute coordinate (Left, Top, a button's X or Y) and the largest Width or Height.
 inline constexpr int kMaxDocCoordinate = 1000000;
-// The largest object a document may ask for, in pixels of its bitmap: Width x Height, or the
-// size the bounds take when they are next fitted to the buttons (their extent plus the margin).
-inline constexpr qint64 kMaxDocObjectPixels = qint64(1) << 25;
 // The widest pen a document may set (the pen's width widens the object's margin).
 inline constexpr int kMaxDocPenWidth = 1000;
 // What one document read may claim together, in bytes: every object, its buttons, its text

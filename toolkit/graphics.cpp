@@ -658,6 +658,12 @@ void TCanvas::StretchDraw(const TRect& r, TBitmap* bmp) {
   fPainter->drawImage(r.toQRect(), bmp->Transparent ? bmp->MaskedImage() : bmp->Image());
 }
 
+void TCanvas::StretchDrawImage(const TRect& r, const QImage& img) {
+  if (img.isNull() || !Painter()) return;
+  if (fClearColor) fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  fPainter->drawImage(r.toQRect(), img);
+}
+
 // ---- TBitmap ----
 
 TBitmap::TBitmap() = default;
@@ -665,16 +671,7 @@ TBitmap::~TBitmap() { fCanvas.reset(); }
 
 namespace {
 // The image with pixels of the key colour made clear (one pass, for images set from outside).
-QImage KeyToAlpha(const QImage& src, QRgb key) {
-  QImage out = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  key &= 0xFFFFFF;
-  for (int y = 0; y < out.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
-  }
-  return out;
-}
+QImage KeyToAlpha(const QImage& src, QRgb key) { return KeyedImage(src, key); }
 }  // namespace
 
 QRgb TBitmap::TransparentRgb() const {
@@ -683,9 +680,9 @@ QRgb TBitmap::TransparentRgb() const {
 }
 
 void TBitmap::SetSize(int w, int h) {
-  // A bitmap beyond a quarter of a billion pixels (a line stretched across absurd coordinates)
-  // stays empty: the object is not drawn rather than the program running out of memory.
-  if (w <= 0 || h <= 0 || static_cast<qint64>(w) * h > kMaxBitmapPixels) w = h = 0;
+  // A bitmap beyond a quarter of a billion pixels keeps its size but never gets pixels (see
+  // Empty): whoever draws it draws nothing rather than the program running out of memory.
+  if (w <= 0 || h <= 0) w = h = 0;
   if (w == fW && h == fH) return;
   if (fCanvas) fCanvas->Release();
   fImage = QImage();
@@ -716,7 +713,7 @@ void TBitmap::Materialize() {
   if (fViewValid) return;
   fViewValid = true;
   fImage = QImage();
-  if (fW <= 0 || fH <= 0) return;
+  if (Empty()) return;
   const QImage::Format fmt = fAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   const qint64 need = qint64(fW) * fH;
   const qint64 have = qint64(fCapW) * fCapH;
@@ -806,15 +803,8 @@ const QImage& TBitmap::MaskedImage() {
 }
 
 bool TBitmap::LoadFromData(const QByteArray& data) {
-  QBuffer buf;
-  buf.setData(data);
-  buf.open(QIODevice::ReadOnly);
-  QImageReader reader(&buf);
-  // A damaged or hostile file must not make us allocate without bound.
-  QSize sz = reader.size();
-  if (sz.isValid() && static_cast<qint64>(sz.width()) * sz.height() > 64LL * 1024 * 1024) return false;
-  QImage img;
-  if (!reader.read(&img) || img.isNull()) return false;
+  const QImage img = DecodePicture(data);
+  if (img.isNull()) return false;
   SetImage(img);
   return true;
 }
@@ -849,4 +839,108 @@ bool TBitmap::SaveToFile(const QString& path) {
   QByteArray data = SaveToBmpData();
   if (f.write(data) != data.size()) { f.cancelWriting(); return false; }
   return f.commit();
+}
+
+// ---- Picture files ----
+
+QImage KeyedImage(QImage src, QRgb key) {
+  src.convertTo(QImage::Format_ARGB32_Premultiplied);
+  key &= 0xFFFFFF;
+  for (int y = 0; y < src.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
+    for (int x = 0; x < src.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+  }
+  return src;
+}
+
+QSize PictureFileSize(const QByteArray& bytes) {
+  QBuffer buf;
+  buf.setData(bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return QSize();
+  QImageReader reader(&buf);
+  const QSize size = reader.size();
+  return size.isValid() && !size.isEmpty() ? size : QSize();
+}
+
+QImage DecodePicture(const QByteArray& bytes, QSize scaled, QRgb* bottomLeft) {
+  QBuffer buf;
+  buf.setData(bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return QImage();
+  QImageReader reader(&buf);
+  // The header's size bounds what is allocated: a damaged or hostile file must not make us
+  // allocate without bound, and Qt's own limit (128 MB) would refuse pictures we show.
+  const QSize own = reader.size();
+  if (own.isValid() && qint64(own.width()) * own.height() > kMaxPicturePixels) return QImage();
+  reader.setAllocationLimit(static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 1);
+  // Decoded whole, then sampled down, nearest pixel first, as a stretched drawing samples it.
+  // The reader's own scaled decoding is not used: the handlers that offer it (PNG, JPEG) smooth
+  // the picture, which blends its transparent colour into the neighbouring pixels and takes the
+  // bottom-left pixel, which names that colour, from the smoothed picture.
+  const bool smaller = scaled.isValid() && own.isValid() && !scaled.isEmpty() &&
+                       scaled.width() <= own.width() && scaled.height() <= own.height() && scaled != own;
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return QImage();
+  if (qint64(img.width()) * img.height() > kMaxPicturePixels) return QImage();
+  if (bottomLeft) *bottomLeft = img.pixel(0, img.height() - 1);
+  if (smaller) img = img.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return img;
+}
+
+TPictureCache& TPictureCache::Instance() {
+  static TPictureCache cache;
+  return cache;
+}
+
+quint64 TPictureCache::NewSource() {
+  static std::atomic<quint64> next{0};
+  return ++next;
+}
+
+QImage TPictureCache::Find(const TKey& key) {
+  for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
+    if (it->Key == key) {
+      std::rotate(it, it + 1, fEntries.end());
+      return fEntries.back().Image;
+    }
+  return QImage();
+}
+
+void TPictureCache::Keep(const TKey& key, const QImage& image) {
+  for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
+    if (it->Key == key) {
+      fUsed -= it->Image.sizeInBytes();
+      fEntries.erase(it);
+      break;
+    }
+  if (image.isNull()) return;
+  fEntries.push_back(TEntry{key, image});
+  fUsed += image.sizeInBytes();
+  Trim();
+}
+
+void TPictureCache::Forget(quint64 source) {
+  for (auto it = fEntries.begin(); it != fEntries.end();)
+    if (it->Key.Source == source) {
+      fUsed -= it->Image.sizeInBytes();
+      it = fEntries.erase(it);
+    } else {
+      ++it;
+    }
+}
+
+void TPictureCache::Clear() {
+  fEntries.clear();
+  fUsed = 0;
+}
+
+void TPictureCache::SetBudget(qint64 bytes) {
+  fBudget = std::max<qint64>(bytes, 0);
+  Trim();
+}
+
+void TPictureCache::Trim() {
+  size_t drop = 0;
+  while (fUsed > fBudget && fEntries.size() - drop > 1) fUsed -= fEntries[drop++].Image.sizeInBytes();
+  fEntries.erase(fEntries.begin(), fEntries.begin() + static_cast<std::ptrdiff_t>(drop));
 }

@@ -195,6 +195,8 @@ class TCanvas {
   // Draws a bitmap; when the bitmap is transparent, pixels of its transparent colour are skipped.
   void Draw(int x, int y, TBitmap* bmp);
   void StretchDraw(const TRect& r, TBitmap* bmp);
+  // An image drawn as it is (its alpha decides what shows), stretched to r.
+  void StretchDrawImage(const TRect& r, const QImage& img);
 
   // A pen set here replaces the one built from Pen() until cleared (user dash patterns).
   void SetOverridePen(const QPen& pen);
@@ -247,7 +249,8 @@ class TBitmap {
   // Ends any painting in progress; the image may then be read.
   const QImage& Image();
   void SetImage(const QImage& img);
-  bool Empty() const { return fW <= 0 || fH <= 0; }
+  // No pixels: no size, or a size beyond kMaxBitmapPixels, which is kept but never allocated.
+  bool Empty() const { return fW <= 0 || fH <= 0 || qint64(fW) * fH > kMaxBitmapPixels; }
   // Whether the pixels exist yet.
   bool Allocated() const { return !fImage.isNull(); }
   // The next drawing covers the whole image, so a new size need not be filled first.
@@ -291,6 +294,62 @@ class TBitmap {
   QImage fMasked;
   bool fMaskedValid = false;
   TColor fMaskedColor = 0;
+};
+
+// ---- Picture files ----
+
+// The largest picture decoded, in pixels: 16,384 x 16,384. Larger ones keep their bytes but
+// are not shown.
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
+// The size a picture file's header gives, read without decoding the picture; invalid when
+// the bytes are no picture Qt reads.
+QSize PictureFileSize(const QByteArray& bytes);
+// Decodes a picture file at its own size, or at `scaled` when that is valid and smaller. The
+// colour of the picture's own bottom-left pixel goes to *bottomLeft when given. Null when the
+// bytes cannot be decoded or the picture is larger than kMaxPicturePixels.
+QImage DecodePicture(const QByteArray& bytes, QSize scaled = QSize(), QRgb* bottomLeft = nullptr);
+
+// The picture with every pixel of the key colour (0xRRGGBB) made clear, premultiplied;
+// converted in place when no one else holds its pixels.
+QImage KeyedImage(QImage src, QRgb key);
+
+// Decoded pictures, shared by the whole process within a budget of bytes: the least recently
+// used are dropped first, so however many pictures a drawing holds, only those drawn lately
+// keep their pixels. The one found or kept last always stays, even when larger than the budget.
+class TPictureCache {
+ public:
+  // What a picture is decoded as: its source (a number that names one content of one owner),
+  // a variant the owner chooses (a turn, a transparency) and the size.
+  struct TKey {
+    quint64 Source = 0;
+    int Variant = 0;
+    QSize Size;
+    bool operator==(const TKey&) const = default;
+  };
+  static TPictureCache& Instance();
+  // A fresh source number, never handed out before.
+  static quint64 NewSource();
+  // The image kept for key, made the most recently used; null when none.
+  QImage Find(const TKey& key);
+  // Keeps image for key, dropping the least recently used beyond the budget.
+  void Keep(const TKey& key, const QImage& image);
+  // Drops every image of a source (its content changed, or its owner is gone).
+  void Forget(quint64 source);
+  void Clear();
+  qint64 Budget() const { return fBudget; }
+  void SetBudget(qint64 bytes);
+  // The bytes the kept images hold.
+  qint64 Used() const { return fUsed; }
+
+ private:
+  struct TEntry {
+    TKey Key;
+    QImage Image;
+  };
+  void Trim();
+  std::vector<TEntry> fEntries;  // least recently used first
+  qint64 fBudget = qint64(256) << 20;
+  qint64 fUsed = 0;
 };
 
 // Pixel conversions between toolkit points and Qt.

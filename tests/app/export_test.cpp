@@ -207,12 +207,12 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
     EXPECT_TRUE(r.err.contains(c.named ? QString::fromLatin1(c.named) : c.doc)) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Out(c.out)));
   }
-  // The line between boxes that far apart is left out with a warning naming its section; the
-  // boxes are still drawn.
+  // The line between boxes that far apart is read as written; the drawing is refused as too
+  // large to draw, with a message naming the document, and nothing is written.
   const ExportResult far = Export(Out("i.svg"), Out("far.vlmx"));
-  EXPECT_EQ(far.exitCode, 0) << far.err.toStdString();
-  EXPECT_TRUE(far.err.contains("[TLine:Line1]")) << far.err.toStdString();
-  EXPECT_TRUE(QFile::remove(Out("i.svg")));
+  EXPECT_EQ(far.exitCode, 1) << far.err.toStdString();
+  EXPECT_TRUE(far.err.contains("far.vlmx")) << far.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Out("i.svg")));
   // A failed export leaves an earlier file of that name as it was.
   WriteFile(Out("kept.png"), "earlier");
   EXPECT_EQ(Export(Out("kept.png"), Out("missing.vlmx")).exitCode, 1);

@@ -322,8 +322,7 @@ TEST_F(SelectionTest, PictureCommandLoadsTheChosenFile) {
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ(offered, "OpenPictureDialog1");
   EXPECT_EQ(pic->Name(), "Pic1");
-  ASSERT_NE(pic->Picture(), nullptr);
-  EXPECT_EQ(pic->Picture()->Width(), 7);
+  EXPECT_EQ(pic->Picture().width(), 7);
   EXPECT_TRUE(pic->Focused());
 
   // A file that is no picture still adds the object, without a picture.

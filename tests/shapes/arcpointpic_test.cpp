@@ -31,13 +31,7 @@ constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kKey = 0xFFFF00FF;  // magenta: the transparent colour of the test pictures
 
-QByteArray BmpBytes(const QImage& img) {
-  QByteArray out;
-  QBuffer buf(&out);
-  buf.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(img.save(&buf, "BMP"));
-  return out;
-}
+QByteArray BmpBytes(const QImage& img) { return ImageFileBytes(img, "BMP"); }
 
 // A w x h red picture with a blue pixel at its top-left corner, so turns show, and the key
 // colour at its bottom-left corner, which makes only that pixel transparent.
@@ -399,8 +393,8 @@ TEST_F(PicTest, TightConnectionsReachTheFirstOpaquePixelTowardTheMiddle) {
   EXPECT_EQ(tight.X, m + 20);
   EXPECT_GE(tight.Y, p->ObjectMidPoint().Y);
   EXPECT_LE(tight.Y, p->ObjectMidPoint().Y + m);
-  EXPECT_EQ(p->Picture()->Pixel(tight.X - m, tight.Y - m), RGB(255, 0, 0));
-  EXPECT_EQ(p->Picture()->Pixel(tight.X - m - 1, tight.Y - m), RGB(255, 0, 255));
+  EXPECT_EQ(PixelOf(p->Picture(), tight.X - m, tight.Y - m), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(p->Picture(), tight.X - m - 1, tight.Y - m), RGB(255, 0, 255));
 
   // From the right the picture is opaque at once: the box rule stands.
   const TPoint fromRight = p->ClientToScreen(TPoint(900, p->ObjectMidPoint().Y));
@@ -445,12 +439,12 @@ TEST_F(PicTest, RotationResamplesFromTheStoredBytesWhichStayAsLoaded) {
   p->SetAngle(90);
   EXPECT_EQ(p->angle(), 90);
   EXPECT_FALSE(p->SavedSizeInfo().isTransforming);
-  EXPECT_EQ(p->Picture()->Width(), 30);
-  EXPECT_EQ(p->Picture()->Height(), 40);
+  EXPECT_EQ(p->Picture().width(), 30);
+  EXPECT_EQ(p->Picture().height(), 40);
   // Turned clockwise: the blue top-left pixel is now top-right.
-  EXPECT_EQ(p->Picture()->Pixel(29, 0), RGB(0, 0, 255));
-  EXPECT_EQ(p->Picture()->Pixel(0, 0), RGB(255, 0, 255));  // from the bottom-left
-  EXPECT_EQ(p->Picture()->Pixel(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(p->Picture(), 29, 0), RGB(0, 0, 255));
+  EXPECT_EQ(PixelOf(p->Picture(), 0, 0), RGB(255, 0, 255));  // from the bottom-left
+  EXPECT_EQ(PixelOf(p->Picture(), 1, 0), RGB(255, 0, 0));
   EXPECT_EQ(p->DataStream()->Data(), bytes);
   Paint();
   EXPECT_EQ(Extent(*p), TPoint(30, 40));
@@ -459,13 +453,13 @@ TEST_F(PicTest, RotationResamplesFromTheStoredBytesWhichStayAsLoaded) {
   p->SetAngle(180);
   QImage direct;
   RotateBitmap(src.convertToFormat(QImage::Format_RGB32), direct, 180 * M_PI / 180);
-  EXPECT_EQ(p->Picture()->Image(), direct);
+  EXPECT_EQ(p->Picture(), direct);
   p->SetAngle(270);
   EXPECT_EQ(p->angle(), -90);
   EXPECT_TRUE(PropText(*p).contains("Angle=-90"));
   p->SetAngle(-360);
   EXPECT_EQ(p->angle(), 0);
-  EXPECT_EQ(p->Picture()->Image(), src.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(p->Picture(), src.convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(p->DataStream()->Data(), bytes);
 
   try {
@@ -518,7 +512,7 @@ TEST_F(PicTest, UnreadableFilesAndDamagedPicturesLeaveNoBrokenPicture) {
   // A file that is not there changes nothing.
   p->LoadPicFromFile(dir.filePath("missing.bmp"));
   EXPECT_EQ(p->DataStream()->Data(), good);
-  EXPECT_EQ(p->Picture()->Width(), 20);
+  EXPECT_EQ(p->Picture().width(), 20);
 
   // A header claiming a picture of ten billion pixels is refused before anything is allocated.
   QByteArray absurd = good;
@@ -537,11 +531,11 @@ TEST_F(PicTest, UnreadableFilesAndDamagedPicturesLeaveNoBrokenPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p->LoadPicFromFile(WriteFile(dir, "good.bmp", good));  // back to a good picture first
-    ASSERT_EQ(p->Picture()->Width(), 20);
+    ASSERT_EQ(p->Picture().width(), 20);
     p->SetAngle(90);
     p->LoadPicFromFile(WriteFile(dir, "bad.bmp", c.bytes));
     EXPECT_EQ(p->DataStream()->Size(), 0);
-    EXPECT_TRUE(p->Picture()->Empty());
+    EXPECT_TRUE(p->Picture().isNull());
     EXPECT_EQ(p->angle(), 0);
     // Turning an empty picture does nothing harmful and leaves no transform open.
     EXPECT_NO_THROW(p->SetAngle(45));
@@ -570,7 +564,7 @@ TEST_F(PicTest, MergeTakesAnotherObjectsImageIntoThePicture) {
   auto* elsewhere = new TTestBox(&owner);
   elsewhere->SetParent(&other);
   EXPECT_FALSE(p->MergeDrawObjImage(elsewhere, clWhite));
-  EXPECT_EQ(p->Picture()->Width(), 20);
+  EXPECT_EQ(p->Picture().width(), 20);
 
   ASSERT_TRUE(p->MergeDrawObjImage(box, clWhite));
   // From the picture's left edge (106) to the box's right edge (250), from the box's top (90)
@@ -668,31 +662,52 @@ TEST_F(PicTest, DocumentWithPicturesArcsAndPointsIsAFixedPoint) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->DataStream()->Data(), turned->DataStream()->Data());
   EXPECT_EQ(back->angle(), -90);
-  EXPECT_EQ(back->Picture()->Image(), turned->Picture()->Image());
+  EXPECT_EQ(back->Picture(), turned->Picture());
   EXPECT_TRUE(back->TightConnections());
   auto* emptyBack = qobject_cast<TPic*>(loaded.at(DrawObjectsOf(&host).indexOf(empty)));
   ASSERT_NE(emptyBack, nullptr);
-  EXPECT_TRUE(emptyBack->Picture()->Empty());
+  EXPECT_TRUE(emptyBack->Picture().isNull());
 }
 
-TEST_F(PicTest, DataBlockThatIsNoPictureLoadsAnEmptyPictureAndIsNotWrittenAgain) {
+TEST_F(PicTest, DataBlockThatCannotBeShownKeepsItsBytesAndShowsAnEmptyPicture) {
   RegisterGlyphonClasses();
-  TPic* p = AddPic(10, 10, Picture(8, 8));
-  AssignUniqueName(p);
-  p->DataStream()->Clear();
-  p->DataStream()->Write("GIF89a but not really");
-  QStringList doc;
-  SaveObjectsToStrings({p}, doc);
+  const QByteArray png = ImageFileBytes(Picture(8, 8), "PNG");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"no picture at all", QByteArray("GIF89a but not really")},
+      // The signature and the header that gives the size, then nothing.
+      {"a picture cut short after its header", png.left(40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPic* p = AddPic(10, 10, Picture(8, 8));
+    AssignUniqueName(p);
+    p->DataStream()->Clear();
+    p->DataStream()->Write(c.bytes);
+    QStringList doc;
+    SaveObjectsToStrings({p}, doc);
 
-  QObject owner2;
-  TControlHost host2;
-  LoadObjectsFromStrings(doc, &owner2, &host2, nullptr);
-  ASSERT_EQ(DrawObjectsOf(&host2).size(), 1);
-  auto* back = qobject_cast<TPic*>(DrawObjectsOf(&host2).first());
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->DataStream()->Size(), 0);
-  EXPECT_TRUE(back->Picture()->Empty());
-  EXPECT_EQ(back->BoundsRect(), p->BoundsRect());
+    QObject owner2;
+    TControlHost host2;
+    host2.resize(100, 100);
+    LoadObjectsFromStrings(doc, &owner2, &host2, nullptr);
+    ASSERT_EQ(DrawObjectsOf(&host2).size(), 1);
+    auto* back = qobject_cast<TPic*>(DrawObjectsOf(&host2).first());
+    ASSERT_NE(back, nullptr);
+    const QImage shown = host2.grab().toImage();
+    EXPECT_EQ(back->DataStream()->Data(), c.bytes);
+    EXPECT_TRUE(back->Picture().isNull());
+    EXPECT_EQ(QColor(shown.pixel(back->Left() + 8, back->Top() + 8)),
+              host2.palette().color(host2.backgroundRole()));
+    EXPECT_EQ(back->BoundsRect(), p->BoundsRect());
+    QStringList again;
+    SaveObjectsToStrings({back}, again);
+    EXPECT_EQ(FirstDifference(again, doc), "");
+    delete p;
+  }
 }
 
 TEST(Catalogue, ArcPointAndPictureAreRegisteredByName) {
@@ -714,7 +729,7 @@ TEST(ArcPointPicDocument, FixtureLoadsWithItsPicturesAndSurvivesAWriteAndARead) 
   for (TDrawObject* o : doc.Objects)
     if (auto* p = qobject_cast<TPic*>(o)) {
       ++pictures;
-      EXPECT_FALSE(p->Picture()->Empty()) << p->Name().toStdString();
+      EXPECT_FALSE(p->Picture().isNull()) << p->Name().toStdString();
     }
   EXPECT_EQ(pictures, 3);
   EXPECT_EQ(FirstDifference(doc.Saved(), doc.Lines), "");

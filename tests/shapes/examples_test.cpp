@@ -91,7 +91,7 @@ TEST(Examples, TogetherUseEveryClassAndEveryConnectorAttachment) {
         attachments[cls].insert((c->Connection1() != nullptr) + (c->Connection2() != nullptr));
       if (auto* pic = qobject_cast<TPic*>(o)) {
         // The picture came back from the document's data block, not from a file.
-        EXPECT_GT(pic->Picture()->Width(), 0) << name;
+        EXPECT_GT(pic->Picture().width(), 0) << name;
         EXPECT_GT(pic->DataStream()->Size(), 0) << name;
         ++pictures;
       }

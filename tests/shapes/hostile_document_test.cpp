@@ -140,16 +140,18 @@ TEST_F(HostileDocumentTest, ADamagedObjectIsLeftOutAndTheRestKept) {
   EXPECT_EQ(err.find("Before"), std::string::npos) << err;
 }
 
-TEST_F(HostileDocumentTest, ALineAttachedToSolidsTooFarApartIsLeftOut) {
+TEST_F(HostileDocumentTest, ALineAttachedToSolidsFarApartIsKeptWhateverItsSize) {
   const QStringList doc = Rect("A", "00000001", -999000, -999000) + Rect("B", "00000002", 999000, 999000) +
                           QStringList{"[TLine:Line1]", "Connection1=00000001", "Connection2=00000002", ""};
   testing::internal::CaptureStderr();
   const QList<TDrawObject*> objects = Load(doc);
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(objects.size(), 2);
-  EXPECT_EQ(objects[0]->Name(), "A");
-  EXPECT_EQ(objects[1]->Name(), "B");
-  EXPECT_NE(err.find("[TLine:Line1]"), std::string::npos) << err;
+  ASSERT_EQ(objects.size(), 3);
+  auto* line = qobject_cast<TLine*>(objects[2]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Connection1(), objects[0]);
+  EXPECT_EQ(line->Connection2(), objects[1]);
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(HostileDocumentTest, ADocumentBeyondTheMemoryBudgetIsRefusedWhole) {

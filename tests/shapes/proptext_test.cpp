@@ -284,8 +284,6 @@ TEST_F(PropTextTest, ABadLineIsLostAndTheRestApplies) {
       {"Width=-5", [](TProbe* p) { EXPECT_EQ(p->Width(), 100); }},
       {"Left=-2147483648", [](TProbe* p) { EXPECT_EQ(p->Left(), 0); }},
       {"Pen.Width=5000", [](TProbe* p) { EXPECT_EQ(p->Pen()->Width(), 2); }},
-      // Buttons so far apart that fitting the bounds to them would need a huge bitmap.
-      {"BtnPoints=(0,0) (900000,900000) ", [](TProbe* p) { EXPECT_EQ(p->Button(1), TPoint(94, 94)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -304,10 +302,11 @@ TEST_F(PropTextTest, LargeButtonCountsAndSizesWithinTheLimitsLoad) {
   EXPECT_EQ(p->ButtonCount(), 100000);
   EXPECT_EQ(p->Button(1), TPoint(3, 4));
   EXPECT_EQ(p->Bitmap()->Width(), 8000);
-  // 8000 x 8000 pixels is more than one object may ask for.
-  Apply(p, QStringLiteral("[TProbe:P]\nHeight=8000\nWidth=100"));
-  EXPECT_EQ(p->Height(), 4000);
-  EXPECT_EQ(p->Width(), 100);
+  // However many pixels an object covers, it loads as written.
+  Apply(p, QStringLiteral("[TProbe:P]\nHeight=900000\nWidth=900000\nBtnPoints=(0,0) (899000,899000) "));
+  EXPECT_EQ(p->Height(), 900000);
+  EXPECT_EQ(p->Width(), 900000);
+  EXPECT_EQ(p->Button(1), TPoint(899000, 899000));
 }
 
 TEST_F(PropTextTest, AHeaderForAnotherClassAppliesNothing) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QTest>
 
@@ -23,6 +24,15 @@ inline QImage Render(TDrawObject& o) {
   c->FillRect(TRect(0, 0, o.Width(), o.Height()));
   o.Draw(c, 0, 0);
   return bmp.Image().copy();
+}
+
+// The image as the bytes of a file in the given format ("BMP", "PNG").
+inline QByteArray ImageFileBytes(const QImage& img, const char* format) {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(img.save(&buf, format));
+  return out;
 }
 
 inline TColor PixelOf(const QImage& img, int x, int y) {
