@@ -8,6 +8,7 @@
 #include <QPen>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -316,6 +317,8 @@ QImage KeyedImage(QImage src, QRgb key);
 // Decoded pictures, shared by the whole process within a budget of bytes: the least recently
 // used are dropped first, so however many pictures a drawing holds, only those drawn lately
 // keep their pixels. The one found or kept last always stays, even when larger than the budget.
+// Safe to use from several threads at once: the vector writers draw chunks of a drawing side by
+// side, and pictures in different chunks meet here.
 class TPictureCache {
  public:
   // What a picture is decoded as: its source (a number that names one content of one owner),
@@ -336,17 +339,18 @@ class TPictureCache {
   // Drops every image of a source (its content changed, or its owner is gone).
   void Forget(quint64 source);
   void Clear();
-  qint64 Budget() const { return fBudget; }
+  qint64 Budget() const;
   void SetBudget(qint64 bytes);
   // The bytes the kept images hold.
-  qint64 Used() const { return fUsed; }
+  qint64 Used() const;
 
  private:
   struct TEntry {
     TKey Key;
     QImage Image;
   };
-  void Trim();
+  void Trim();  // with fMutex held
+  mutable std::mutex fMutex;
   std::vector<TEntry> fEntries;  // least recently used first
   qint64 fBudget = qint64(256) << 20;
   qint64 fUsed = 0;
