@@ -70,17 +70,18 @@ int Export(const QString& outPath, const QString& docPath, bool exiting) {
     throw TExportError(
         QStringLiteral("The document \"%1\" holds no diagram object to export").arg(Native(docPath)));
 
+  // Lines attached while loading take their places before anything reads them.
+  LayOutDrawing(&surface);
+  // Written again whatever its size: a document is never refused for what it would take to draw.
+  if (type == QLatin1String("vlmx")) {
+    if (!SaveDocumentFile(outPath, objects, &error)) throw TExportError(error);
+    return succeeded();
+  }
   // Lines attached to solids far apart could need a bitmap of many gigabytes once fitted.
   for (const TDrawObject* o : objects)
     if (RefitPixels(*o) > kMaxDrawingPixels)
       throw TExportError(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)")
                              .arg(Native(docPath), o->Name()));
-  // Lines attached while loading take their places before anything reads them.
-  LayOutDrawing(&surface);
-  if (type == QLatin1String("vlmx")) {
-    if (!SaveDocumentFile(outPath, objects, &error)) throw TExportError(error);
-    return succeeded();
-  }
   const TDrawingBounds b = DrawingBounds(objects);
   if (!b.IsDrawable())
     throw TExportError(

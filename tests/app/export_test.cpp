@@ -213,6 +213,11 @@ TEST_F(ExportTest, ErrorsNameTheFileAndLeaveNoOutput) {
   EXPECT_EQ(far.exitCode, 1) << far.err.toStdString();
   EXPECT_TRUE(far.err.contains("far.vlmx")) << far.err.toStdString();
   EXPECT_FALSE(QFile::exists(Out("i.svg")));
+  // Written again as a document, it is kept whole: its size stops only pictures of it.
+  const ExportResult again = Export(Out("far-again.vlmx"), Out("far.vlmx"));
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_TRUE(FileBytes(Out("far-again.vlmx")).contains("Left=900000"));
+  ASSERT_TRUE(QFile::remove(Out("far-again.vlmx")));
   // A failed export leaves an earlier file of that name as it was.
   WriteFile(Out("kept.png"), "earlier");
   EXPECT_EQ(Export(Out("kept.png"), Out("missing.vlmx")).exitCode, 1);
