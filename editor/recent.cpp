@@ -25,5 +25,7 @@ void TRecentDocuments::Load(const TIniFile& ini) {
 }
 
 void TRecentDocuments::Save(TIniFile& ini) const {
+  // A settings file that never had a list gets none while there is nothing to list.
+  if (fPaths.isEmpty() && !ini.ReadValue(kRecent, SlotKey(0))) return;
   for (int i = 0; i < kMaxCount; ++i) ini.WriteString(kRecent, SlotKey(i), fPaths.value(i));
 }

@@ -17,7 +17,8 @@ class TRecentDocuments {
 
   // Reads [Recent]; empty and repeated entries are skipped.
   void Load(const TIniFile& ini);
-  // Writes every slot, the unused ones empty, so that a shorter list leaves no old entry behind.
+  // Writes every slot, the unused ones empty, so that a shorter list leaves no old entry behind;
+  // nothing while the list is empty and the file has no list yet.
   void Save(TIniFile& ini) const;
 
  private:
