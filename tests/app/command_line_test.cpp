@@ -253,7 +253,7 @@ TEST(CommandLine, EverySaveOfADocumentNamedNotInUtf8GoesToTheFileItOpened) {
   QCoreApplication::processEvents();
   ASSERT_EQ(DrawObjectsOf(form->ScrollBox1).size(), 2);
   // Shown as well as it decodes: each stray byte as a replacement character.
-  EXPECT_EQ(form->windowTitle(), ApplicationTitle + QString::fromUtf16(u" - Pl\uFFFDne \uFFFD.vlmx"));
+  EXPECT_EQ(form->windowTitle(), ApplicationTitle + QString::fromUtf16(u" - Pl\uFFFDne \uFFFD.vlmx[*]"));
 
   TDrawObject* box = DrawObjectsOf(form->ScrollBox1).first();
   for (int round = 1; round <= 2; ++round) {

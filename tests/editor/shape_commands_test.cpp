@@ -31,6 +31,8 @@ TPoint Shifted(TPoint p, int dx, int dy) { return TPoint(p.X + dx, p.Y + dy); }
 
 class ShapeCommands : public ::testing::Test {
  protected:
+  // The "New ..." commands make objects by class name.
+  static void SetUpTestSuite() { RegisterGlyphonClasses(); }
   void SetUp() override {
     form = std::make_unique<TAppForm>();
     form->show();
