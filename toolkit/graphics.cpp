@@ -12,8 +12,8 @@
 #include <array>
 #include <atomic>
 #include <climits>
-#include <cmath>
 #include <cstddef>
+#include <cmath>
 
 namespace {
 // MulDiv of the desktop API: a * b / c rounded, halves away from zero.
@@ -28,51 +28,25 @@ int MulDiv(int a, int b, int c) {
 
 // ---- TPen / TBrush / TFont ----
 
-void TPen::SetColor(TColor c) {
-  if (fColor != c) {
-    fColor = c;
-    Changed();
-  }
-}
-void TPen::SetStyle(TPenStyle s) {
-  if (fStyle != s) {
-    fStyle = s;
-    Changed();
-  }
-}
+void TPen::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }
+void TPen::SetStyle(TPenStyle s) { if (fStyle != s) { fStyle = s; Changed(); } }
 void TPen::SetWidth(int w) {
   if (w < 0) w = 0;
-  if (fWidth != w) {
-    fWidth = w;
-    Changed();
-  }
+  if (fWidth != w) { fWidth = w; Changed(); }
 }
 void TPen::Assign(const TPen* o) {
   if (!o || o == this) return;
   if (fColor == o->fColor && fStyle == o->fStyle && fWidth == o->fWidth) return;
-  fColor = o->fColor;
-  fStyle = o->fStyle;
-  fWidth = o->fWidth;
+  fColor = o->fColor; fStyle = o->fStyle; fWidth = o->fWidth;
   Changed();
 }
 
-void TBrush::SetColor(TColor c) {
-  if (fColor != c) {
-    fColor = c;
-    emit changed();
-  }
-}
-void TBrush::SetStyle(TBrushStyle s) {
-  if (fStyle != s) {
-    fStyle = s;
-    emit changed();
-  }
-}
+void TBrush::SetColor(TColor c) { if (fColor != c) { fColor = c; emit changed(); } }
+void TBrush::SetStyle(TBrushStyle s) { if (fStyle != s) { fStyle = s; emit changed(); } }
 void TBrush::Assign(const TBrush* o) {
   if (!o || o == this) return;
   if (fColor == o->fColor && fStyle == o->fStyle) return;
-  fColor = o->fColor;
-  fStyle = o->fStyle;
+  fColor = o->fColor; fStyle = o->fStyle;
   emit changed();
 }
 
@@ -81,57 +55,22 @@ void TFont::Changed() {
   if (OwnerChanged) OwnerChanged();
   emit changed();
 }
-void TFont::SetCharset(int c) {
-  c &= 0xFF;
-  if (fCharset != c) {
-    fCharset = c;
-    Changed();
-  }
-}
-void TFont::SetColor(TColor c) {
-  if (fColor != c) {
-    fColor = c;
-    Changed();
-  }
-}
-void TFont::SetHeight(int h) {
-  if (fHeight != h) {
-    fHeight = h;
-    Changed();
-  }
-}
-void TFont::SetName(const QString& n) {
-  if (fName != n) {
-    fName = n;
-    Changed();
-  }
-}
-void TFont::SetOrientation(int o) {
-  if (fOrientation != o) {
-    fOrientation = o;
-    Changed();
-  }
-}
+void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(); } }
+void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }
+void TFont::SetHeight(int h) { if (fHeight != h) { fHeight = h; Changed(); } }
+void TFont::SetName(const QString& n) { if (fName != n) { fName = n; Changed(); } }
+void TFont::SetOrientation(int o) { if (fOrientation != o) { fOrientation = o; Changed(); } }
 int TFont::Size() const { return -MulDiv(fHeight, 72, PixelsPerInch); }
 void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
-void TFont::SetStyle(TFontStyles s) {
-  if (fStyle != s) {
-    fStyle = s;
-    Changed();
-  }
-}
+void TFont::SetStyle(TFontStyles s) { if (fStyle != s) { fStyle = s; Changed(); } }
 bool TFont::SameAs(const TFont* o) const {
   return o && fCharset == o->fCharset && fColor == o->fColor && fHeight == o->fHeight && fName == o->fName &&
          fOrientation == o->fOrientation && fStyle == o->fStyle;
 }
 void TFont::Assign(const TFont* o) {
   if (!o || o == this || SameAs(o)) return;
-  fCharset = o->fCharset;
-  fColor = o->fColor;
-  fHeight = o->fHeight;
-  fName = o->fName;
-  fOrientation = o->fOrientation;
-  fStyle = o->fStyle;
+  fCharset = o->fCharset; fColor = o->fColor; fHeight = o->fHeight; fName = o->fName;
+  fOrientation = o->fOrientation; fStyle = o->fStyle;
   Changed();
 }
 const QFont& TFont::ToQFont() const {
@@ -203,23 +142,12 @@ QPen TCanvas::MakeQPen() const {
   // Like the desktop API's plain pens, only 1-pixel pens are dashed; wider ones draw solid.
   if (w == 1) {
     switch (fPen.Style()) {
-      case psDash:
-        p.setDashPattern({18, 6});
-        break;
-      case psDot:
-        p.setDashPattern({3, 3});
-        break;
-      case psDashDot:
-        p.setDashPattern({9, 6, 3, 6});
-        break;
-      case psDashDotDot:
-        p.setDashPattern({9, 3, 3, 3, 3, 3});
-        break;
-      case psAlternate:
-        p.setDashPattern({1, 1});
-        break;
-      default:
-        break;
+      case psDash: p.setDashPattern({18, 6}); break;
+      case psDot: p.setDashPattern({3, 3}); break;
+      case psDashDot: p.setDashPattern({9, 6, 3, 6}); break;
+      case psDashDotDot: p.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+      case psAlternate: p.setDashPattern({1, 1}); break;
+      default: break;
     }
   }
   return p;
@@ -228,22 +156,14 @@ QPen TCanvas::MakeQPen() const {
 QBrush TCanvas::MakeQBrush() const {
   QColor c = ToQColor(fBrush.Color());
   switch (fBrush.Style()) {
-    case bsClear:
-      return QBrush(Qt::NoBrush);
-    case bsHorizontal:
-      return QBrush(c, Qt::HorPattern);
-    case bsVertical:
-      return QBrush(c, Qt::VerPattern);
-    case bsFDiagonal:
-      return QBrush(c, Qt::FDiagPattern);
-    case bsBDiagonal:
-      return QBrush(c, Qt::BDiagPattern);
-    case bsCross:
-      return QBrush(c, Qt::CrossPattern);
-    case bsDiagCross:
-      return QBrush(c, Qt::DiagCrossPattern);
-    default:
-      return QBrush(c);
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsHorizontal: return QBrush(c, Qt::HorPattern);
+    case bsVertical: return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(c, Qt::BDiagPattern);
+    case bsCross: return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(c, Qt::DiagCrossPattern);
+    default: return QBrush(c);
   }
 }
 
@@ -269,14 +189,10 @@ void TCanvas::ClearKeyed(QPen* pen, QBrush* brush) {
     brush->setColor(Qt::transparent);
     clear = true;
   }
-  fPainter->setCompositionMode(clear ? QPainter::CompositionMode_Source
-                                     : QPainter::CompositionMode_SourceOver);
+  fPainter->setCompositionMode(clear ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
 }
 
-void TCanvas::SetOverridePen(const QPen& pen) {
-  fOverridePen = pen;
-  fHasOverride = true;
-}
+void TCanvas::SetOverridePen(const QPen& pen) { fOverridePen = pen; fHasOverride = true; }
 void TCanvas::ClearOverridePen() { fHasOverride = false; }
 
 static QPolygon ToPolygon(const std::vector<TPoint>& pts) {
@@ -300,10 +216,7 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Rectangle(int l, int t, int r, int b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
-  if (fPathOpen) {
-    fPath.addRect(QRectF(l, t, r - l - 1, b - t - 1));
-    return;
-  }
+  if (fPathOpen) { fPath.addRect(QRectF(l, t, r - l - 1, b - t - 1)); return; }
   if (!Painter()) return;
   Apply(true);
   fPainter->drawRect(QRectF(l, t, r - l - 1, b - t - 1));
@@ -320,10 +233,7 @@ void TCanvas::Ellipse(int l, int t, int r, int b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QRectF rect(l, t, r - l - 1, b - t - 1);
-  if (fPathOpen) {
-    fPath.addEllipse(rect);
-    return;
-  }
+  if (fPathOpen) { fPath.addEllipse(rect); return; }
   if (!Painter()) return;
   Apply(true);
   fPainter->drawEllipse(rect);
@@ -333,10 +243,7 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QRectF rect(l, t, r - l - 1, b - t - 1);
-  if (fPathOpen) {
-    fPath.addRoundedRect(rect, w / 2.0, h / 2.0);
-    return;
-  }
+  if (fPathOpen) { fPath.addRoundedRect(rect, w / 2.0, h / 2.0); return; }
   if (!Painter()) return;
   Apply(true);
   fPainter->drawRoundedRect(rect, w / 2.0, h / 2.0);
@@ -371,11 +278,7 @@ void TCanvas::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
 
 void TCanvas::Polygon(const std::vector<TPoint>& pts) {
   if (pts.empty()) return;
-  if (fPathOpen) {
-    fPath.addPolygon(ToPolygon(pts));
-    fPath.closeSubpath();
-    return;
-  }
+  if (fPathOpen) { fPath.addPolygon(ToPolygon(pts)); fPath.closeSubpath(); return; }
   if (!Painter()) return;
   Apply(true);
   fPainter->drawPolygon(ToPolygon(pts), Qt::OddEvenFill);
@@ -439,15 +342,12 @@ void TCanvas::SmallPolygon(const std::vector<TPoint>& pts) {
                      t.dy() == std::floor(t.dy());
   int l = pts[0].X, r = l, tp = pts[0].Y, b = tp;
   for (const TPoint& q : pts) {
-    l = std::min(l, q.X);
-    r = std::max(r, q.X);
-    tp = std::min(tp, q.Y);
-    b = std::max(b, q.Y);
+    l = std::min(l, q.X); r = std::max(r, q.X);
+    tp = std::min(tp, q.Y); b = std::max(b, q.Y);
   }
   const int pad = std::max(1, fPen.Width()) + 2;
   const QRect box(l - pad, tp - pad, r - l + 2 * pad + 1, b - tp + 2 * pad + 1);
-  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide ||
-      pts.size() > kMaxSpriteCorners) {
+  if (!plain || box.width() > kMaxSpriteSide || box.height() > kMaxSpriteSide || pts.size() > kMaxSpriteCorners) {
     Polygon(pts);
     return;
   }
@@ -511,10 +411,7 @@ const std::vector<QRect>& RoundDot(int width) {
     for (int y = 0; y < side; ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
       for (int x = 0; x < side;) {
-        if (!qAlpha(line[x])) {
-          ++x;
-          continue;
-        }
+        if (!qAlpha(line[x])) { ++x; continue; }
         int e = x;
         while (e < side && qAlpha(line[e])) ++e;
         const QRect row(x - mid, y - mid, e - x, 1);
@@ -596,20 +493,13 @@ void TCanvas::PolyBezier(const std::vector<TPoint>& pts) {
   path.moveTo(pts[0].X, pts[0].Y);
   for (size_t i = 1; i + 2 < pts.size(); i += 3)
     path.cubicTo(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
-  if (fPathOpen) {
-    fPath.addPath(path);
-    return;
-  }
+  if (fPathOpen) { fPath.addPath(path); return; }
   if (!Painter()) return;
   Apply(false);
   fPainter->drawPath(path);
 }
 
-void TCanvas::BeginPath() {
-  fPath = QPainterPath();
-  fPath.setFillRule(Qt::OddEvenFill);
-  fPathOpen = true;
-}
+void TCanvas::BeginPath() { fPath = QPainterPath(); fPath.setFillRule(Qt::OddEvenFill); fPathOpen = true; }
 void TCanvas::EndPath() { fPathOpen = false; }
 void TCanvas::FlattenPath() {
   QPainterPath flat;
@@ -728,10 +618,7 @@ int TCanvas::TextFitCount(const QString& text, int maxWidth) {
   int lo = 0, hi = static_cast<int>(text.size());  // fits(lo) holds, fits(hi) does not
   while (hi - lo > 1) {
     int mid = (lo + hi) / 2;
-    if (RememberedWidth(fFont, text.left(mid)) <= maxWidth)
-      lo = mid;
-    else
-      hi = mid;
+    if (RememberedWidth(fFont, text.left(mid)) <= maxWidth) lo = mid; else hi = mid;
   }
   return lo;
 }
@@ -853,9 +740,8 @@ void TBitmap::Materialize() {
     fBufFormat = fmt;
   }
   auto* hold = new std::shared_ptr<uint32_t[]>(fBuf);
-  fImage = QImage(
-      reinterpret_cast<uchar*>(fBuf.get()), fW, fH, static_cast<qsizetype>(fCapW) * 4, fmt,
-      [](void* h) { delete static_cast<std::shared_ptr<uint32_t[]>*>(h); }, hold);
+  fImage = QImage(reinterpret_cast<uchar*>(fBuf.get()), fW, fH, static_cast<qsizetype>(fCapW) * 4, fmt,
+                  [](void* h) { delete static_cast<std::shared_ptr<uint32_t[]>*>(h); }, hold);
   if (fFillPending) fImage.fill(Qt::white);
   fFillPending = false;
 }
@@ -951,10 +837,7 @@ bool TBitmap::SaveToFile(const QString& path) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   QByteArray data = SaveToBmpData();
-  if (f.write(data) != data.size()) {
-    f.cancelWriting();
-    return false;
-  }
+  if (f.write(data) != data.size()) { f.cancelWriting(); return false; }
   return f.commit();
 }
 
