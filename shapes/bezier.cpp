@@ -315,6 +315,10 @@ bool TBezier::Grow(bool TopEnd) {
   // The ends of an attached curve belong to its solids.
   if (IsConnected()) return false;
   const int old = ButtonCount();
+  // The new anchor lies beyond the old end by twice its control distance; refuse a step that
+  // would put it beyond what a document may hold, which the next read would leave out whole.
+  if (!IsDocPoint(TopEnd ? PushedOut(BtnPoints[0], BtnPoints[1]) : PushedOut(BtnPoints[old - 1], BtnPoints[old - 2])))
+    return false;
   SetBtnCount(old + 3);
   const int n = ButtonCount();
   std::vector<TPoint>& B = BtnPoints;

@@ -194,12 +194,16 @@ bool TLine::Grow(bool TopEnd) {
   // The ends of an attached line belong to its solids.
   if (IsConnected()) return false;
   const int n = ButtonCount();
+  const TPoint added = TopEnd ? Reflect(BtnPoints[0], BtnPoints[1]) : Reflect(BtnPoints[n - 1], BtnPoints[n - 2]);
+  // Each step doubles the last segment: a few dozen of them would reach beyond what a
+  // document may hold, and the next read would leave the whole line out.
+  if (!IsDocPoint(added)) return false;
   SetBtnCount(n + 1);
   if (TopEnd) {
     std::move_backward(BtnPoints.begin(), BtnPoints.begin() + n, BtnPoints.end());
-    BtnPoints[0] = Reflect(BtnPoints[1], BtnPoints[2]);
+    BtnPoints[0] = added;
   } else {
-    BtnPoints[n] = Reflect(BtnPoints[n - 1], BtnPoints[n - 2]);
+    BtnPoints[n] = added;
   }
   ResizeNeeded();
   return true;

@@ -190,8 +190,6 @@ qint64 RefitPixels(const std::vector<TPoint>& pts, int margin) {
 // its size claims nothing.
 qint64 ObjectMemory(const TDrawObject& o) { return qint64(o.ButtonCount()) * 2 * qint64(sizeof(TPoint)); }
 
-bool IsDocCoordinate(qint64 v) { return v >= -kMaxDocCoordinate && v <= kMaxDocCoordinate; }
-
 // A button coordinate as the list holds it; anything that does not parse, or lies beyond the
 // coordinates a document may use, counts as 0.
 int ParseCoordinate(QStringView text) {
@@ -938,6 +936,8 @@ void LoadObjectsFromText(QStringView Text, QObject* Owner, TControlHost* Parent,
   TTextLines lines(Text);
   LoadObjects(lines, Owner, Parent, OnObjectLoaded);
 }
+
+bool DocumentReadInProgress() { return tDocumentRead != nullptr; }
 
 // ---- Document files ----
 

@@ -21,6 +21,10 @@ class TDrawObject;
 inline constexpr int kMaxDocButtonCount = 100000;
 // The largest absolute coordinate (Left, Top, a button's X or Y) and the largest Width or Height.
 inline constexpr int kMaxDocCoordinate = 1000000;
+inline bool IsDocCoordinate(qint64 v) { return v >= -kMaxDocCoordinate && v <= kMaxDocCoordinate; }
+// Whether a button may stand at p: the reader leaves out objects with buttons beyond the
+// coordinates, so nothing the editor does may put one there.
+inline bool IsDocPoint(TPoint p) { return IsDocCoordinate(p.X) && IsDocCoordinate(p.Y); }
 // The widest pen a document may set (the pen's width widens the object's margin).
 inline constexpr int kMaxDocPenWidth = 1000;
 // What one document read may claim together, in bytes: every object, its buttons, its text
@@ -61,6 +65,10 @@ void LoadObjectsFromStrings(const QStringList& Strings, QObject* Owner, TControl
 // lines are read where they stand, never copied into a list.
 void LoadObjectsFromText(QStringView Text, QObject* Owner, TControlHost* Parent,
                          const std::function<void(TDrawObject*)>& OnObjectLoaded);
+
+// Whether a document is being read on this thread: what the read attaches must keep the
+// document's stacking order and the like, which a user's attaching may change.
+bool DocumentReadInProgress();
 
 // Reads the document file at path onto Parent (owned by Owner), calling OnObjectLoaded for each
 // object. False with an English message naming the file in *error when the file cannot be read

@@ -124,20 +124,37 @@ TEST_F(HostileDocumentTest, WritingWhatWasReadIsAFixedPoint) {
   }
 }
 
-TEST_F(HostileDocumentTest, ADamagedObjectIsLeftOutAndTheRestKept) {
-  // Grown button by button by reflection, the line's last buttons land far beyond the
-  // coordinates a document may use.
-  const QStringList doc = Rect("Before", "", 0, 0) +
-                          QStringList{"[TLine:Runaway]", "BtnPoints=(0,0) (30000,0) ", "ButtonCount=40", ""} +
-                          Rect("After", "", 200, 0);
-  testing::internal::CaptureStderr();
-  const QList<TDrawObject*> objects = Load(doc);
-  const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(objects.size(), 2);
-  EXPECT_EQ(objects[0]->Name(), "Before");
-  EXPECT_EQ(objects[1]->Name(), "After");
-  EXPECT_NE(err.find("[TLine:Runaway]"), std::string::npos) << err;
-  EXPECT_EQ(err.find("Before"), std::string::npos) << err;
+TEST_F(HostileDocumentTest, ALineGrownPastTheCoordinatesStopsGrowingAndIsKept) {
+  // Each step of growing pushes the new end out by the last segment (a curve's first new anchor by twice its control distance),
+  // so a button count far above the buttons given would run beyond the coordinates a
+  // document may use; the next read would then leave the whole object out.
+  struct Case {
+    const char* name;
+    QStringList section;
+    int asked;
+  };
+  const Case cases[] = {
+      {"a polyline", {"[TLine:Runaway]", "BtnPoints=(0,0) (30000,0) ", "ButtonCount=40", ""}, 40},
+      {"text along a curve whose last anchor is far out",
+       {"[TTextBezier:Runaway]", "BtnPoints=(16,86) (126,16) (256,16) (376000", "ButtonCount=6", ""}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList doc = Rect("Before", "", 0, 0) + c.section + Rect("After", "", 200, 0);
+    TControlHost surface;
+    QObject o;
+    testing::internal::CaptureStderr();
+    LoadObjectsFromStrings(doc, &o, &surface, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const QList<TDrawObject*> objects = DrawObjectsOf(&surface);
+    ASSERT_EQ(objects.size(), 3);
+    EXPECT_EQ(objects[1]->Name(), "Runaway");
+    EXPECT_LT(objects[1]->ButtonCount(), c.asked);
+    for (const TPoint& p : objects[1]->Buttons()) EXPECT_TRUE(IsDocPoint(p)) << p.X << "," << p.Y;
+    EXPECT_EQ(err, "");
+    const QStringList first = OpenPaintSave(doc);
+    EXPECT_EQ(OpenPaintSave(first).join('\n').toStdString(), first.join('\n').toStdString());
+  }
 }
 
 TEST_F(HostileDocumentTest, ALineAttachedToSolidsFarApartIsKeptWhateverItsSize) {

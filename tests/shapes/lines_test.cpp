@@ -223,6 +223,19 @@ TEST_F(LinesTest, ArrowAtAnEndThatMeetsItsNeighbourDrawsNothing) {
 
 // ---- the vertices of a straight line ----
 
+TEST_F(LinesTest, GrowStopsWhereTheNewEndWouldLieBeyondTheDocumentCoordinates) {
+  using Pts = std::vector<TPoint>;
+  auto* line = Add<TLine>(0, 0);
+  SetBtn(line, 0, TPoint(10, 10));
+  SetBtn(line, 1, TPoint(400010, 10));
+  const Pts before = line->Buttons();
+  ASSERT_TRUE(line->Grow(false));  // the new end at 800,010 x is still inside
+  const Pts grown = line->Buttons();
+  EXPECT_FALSE(line->Grow(false));  // the next one, at 1,200,010, is not
+  EXPECT_EQ(line->Buttons(), grown);
+  EXPECT_EQ(grown.size(), before.size() + 1);
+}
+
 TEST_F(LinesTest, GrowExtendsTheLineBySegmentsOfTheSameLength) {
   using Pts = std::vector<TPoint>;
   auto* top = Add<TLine>(0, 0);
