@@ -9,6 +9,7 @@
 #include "connector.h"
 #include "docfile.h"
 #include "geometry.h"
+#include "proptext.h"
 #include "toolkit/atomicfile.h"
 #include "tstrings.h"
 
@@ -132,9 +133,9 @@ void TSolidPoint::DrawObject(TCanvas* Canvas, bool) {
 
 void TSolidPoint::AddConnector(TConnector* Connector) {
   TSolid::AddConnector(Connector);
-  // A connector that still carries its document identifier is being read: the document's
-  // stacking order is restored as it was saved, not rearranged by the attachments.
-  if (!Connector || !Connector->StreamID().isEmpty()) return;
+  // While a document is read, its stacking order is restored as it was saved, not
+  // rearranged by the attachments (a line without an identifier of its own included).
+  if (!Connector || DocumentReadInProgress()) return;
   for (TSolid* end : {Connector->Connection1(), Connector->Connection2()})
     if (auto* point = qobject_cast<TSolidPoint*>(end)) point->BringToFront();
 }

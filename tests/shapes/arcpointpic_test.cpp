@@ -276,6 +276,19 @@ TEST_F(SurfaceTest, SolidPointComesToTheFrontWhenALineAttaches) {
   auto* readLine = qobject_cast<TLine*>(DrawObjectsOf(&host2).last());
   ASSERT_NE(readLine, nullptr);
   EXPECT_NE(readLine->Connection1(), nullptr);
+
+  // So does a line that has no identifier of its own (a hand-written document or a paste).
+  qsizetype lastHeader = doc.size() - 1;
+  while (lastHeader > 0 && !doc.at(lastHeader).startsWith('[')) --lastHeader;
+  for (qsizetype i = doc.size() - 1; i > lastHeader; --i)
+    if (doc.at(i).startsWith("ObjId=")) doc.removeAt(i);
+  QObject owner3;
+  TControlHost host3;
+  LoadObjectsFromStrings(doc, &owner3, &host3, nullptr);
+  names.clear();
+  for (TDrawObject* o : DrawObjectsOf(&host3)) names << o->Name();
+  EXPECT_EQ(names.join(' ').toStdString(), saved.join(' ').toStdString());
+  EXPECT_NE(qobject_cast<TLine*>(DrawObjectsOf(&host3).last())->Connection1(), nullptr);
 }
 
 // ---- TPic ----
