@@ -91,6 +91,9 @@ TPoint TSolid::ClosestScreenPt(TPoint FromScreenPt) {
   }
   TPoint R;
   IntersectLines(c1, c2, M, P, R);
+  // The end lies on the side: a centre away from the box (its buttons crossed over) would
+  // otherwise put it far along the side's line.
+  R = TPoint(std::clamp(R.X, l, r), std::clamp(R.Y, t, b));
   return ClientToScreen(R);
 }
 

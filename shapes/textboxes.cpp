@@ -133,6 +133,12 @@ TPoint OutlineEdgePt(const std::vector<TPoint>& Btn, TPoint M, TPoint P) {
   TPoint Q;
   IntersectLines(M, P, K, N1, Q);
   if (!PtInSegmentRect(Q, K, N1)) IntersectLines(M, P, K, N2, Q);
+  // An outline squeezed to a sliver, away from the centre, meets the line nearly parallel
+  // and far off; a point beyond the outline's own extent is no point of it, so the end
+  // stays at the nearest corner instead.
+  const auto [xl, xr] = std::minmax({Btn[2].X, Btn[3].X, Btn[4].X, Btn[5].X});
+  const auto [yt, yb] = std::minmax({Btn[2].Y, Btn[3].Y, Btn[4].Y, Btn[5].Y});
+  if (Q.X < xl || Q.X > xr || Q.Y < yt || Q.Y > yb) return K;
   return Q;
 }
 
