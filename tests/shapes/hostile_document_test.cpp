@@ -157,6 +157,32 @@ TEST_F(HostileDocumentTest, ALineGrownPastTheCoordinatesStopsGrowingAndIsKept) {
   }
 }
 
+TEST_F(HostileDocumentTest, ALineAttachedToASqueezedOutlineEndsOnIt) {
+  // The diamond's corners make a sliver far to the right of its box's centre, so the line
+  // from the centre meets its edges nearly parallel, millions of pixels away.
+  const QStringList doc = {"[TDiamond:Diamond1]",
+                           "BtnPoints=(6,6) (18662,0) (9334,9331) (9337,3) (9334,-9325) (9331,3) ",
+                           "Top=220",
+                           "ObjId=00000002",
+                           "",
+                           "[TZLine:ZLine1]",
+                           "Connection2=00000002",
+                           ""};
+  testing::internal::CaptureStderr();
+  const QList<TDrawObject*> objects = Load(doc);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(objects.size(), 2);
+  EXPECT_EQ(err, "");
+  auto* line = qobject_cast<TConnector*>(objects[1]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->Connection2(), objects[0]);
+  const TPoint end = objects[0]->ScreenToClient(line->ClientToScreen(line->Button(line->ButtonCount() - 1)));
+  EXPECT_GE(end.X, 9331);
+  EXPECT_LE(end.X, 9337);
+  EXPECT_GE(end.Y, -9325);
+  EXPECT_LE(end.Y, 9331);
+}
+
 TEST_F(HostileDocumentTest, ALineAttachedToSolidsFarApartIsKeptWhateverItsSize) {
   const QStringList doc = Rect("A", "00000001", -999000, -999000) + Rect("B", "00000002", 999000, 999000) +
                           QStringList{"[TLine:Line1]", "Connection1=00000001", "Connection2=00000002", ""};
