@@ -32,6 +32,9 @@
 #include "test_support.h"
 #include "translation.h"
 
+// Texts in failure messages as words, not as code units.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 const char* const kCatalogues[] = {"German.lang.txt", "French.lang.txt", "Spanish.lang.txt"};
@@ -158,19 +161,24 @@ struct TLanguageCase {
   const char* UndoNewRectangle;
   const char* SaveQuestion;  // "Save changes to untitled?"
   const char *RotateTitle, *RotateLabel;
-  const char *QtSave, *QtDiscard, *QtCancel;  // Qt's own standard buttons
+  const char *InspectorTitle, *InspectorClose;  // the object inspector
+  const char *PreviewTitleEnd, *PreviewFit;     // the print preview
+  const char *QtSave, *QtDiscard, *QtCancel;    // Qt's own standard buttons
 };
 
 const TLanguageCase kLanguages[] = {
     {"German", "LANG", "de_DE.UTF-8", "Datei", "Neuer Bézier-Text", "Ausschneiden", "&Ansicht", "Ver&größern",
      "&Rückgängig: Neues Rechteck", "Änderungen an unbenannt speichern?", "Objekt drehen", "&Drehwinkel: 0",
-     "Speichern", "Verwerfen", "Abbrechen"},
+     "Objektinspektor", "&Schließen", "  -  Druckvorschau", "&Ganze Seite", "Speichern", "Verwerfen",
+     "Abbrechen"},
     {"French", "LANGUAGE", "fr_FR", "Fichier", "Nouveau texte Bézier", "Couper", "&Affichage", "Zoom &avant",
      "&Annuler : Nouveau rectangle", "Enregistrer les modifications de sans titre ?", "Faire pivoter l'objet",
-     "&Angle de rotation : 0", "Enregistrer", "Ne pas tenir compte", "Annuler"},
+     "&Angle de rotation : 0", "Inspecteur d'objets", "&Fermer", "  -  Aperçu avant impression",
+     "&Page entière", "Enregistrer", "Ne pas tenir compte", "Annuler"},
     {"Spanish", "LC_ALL", "es_ES.UTF-8", "Archivo", "Nuevo texto Bézier", "Cortar", "&Ver", "&Acercar",
      "&Deshacer Nuevo rectángulo", "¿Guardar los cambios en sin título?", "Girar el objeto",
-     "Á&ngulo de giro: 0", "Guardar", "Descartar", "Cancelar"},
+     "Á&ngulo de giro: 0", "Inspector de objetos", "&Cerrar", "  -  Vista preliminar", "&Página completa",
+     "Guardar", "Descartar", "Cancelar"},
 };
 
 QString Text(const char* s) { return QString::fromUtf8(s); }
@@ -277,6 +285,25 @@ TEST(InterfaceLanguage, TheWindowFollowsTheUserLanguage) {
   });
   QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(Joined(rotate), Joined({Text(c.RotateTitle), Text(c.RotateLabel), Text(c.QtCancel)}));
+
+  // The object inspector, a window of its own, and the print preview.
+  form->actProperties->trigger();
+  auto* inspector = form->findChild<TObjInspectForm*>();
+  ASSERT_NE(inspector, nullptr);
+  EXPECT_EQ(inspector->windowTitle(), Text(c.InspectorTitle));
+  EXPECT_EQ(inspector->btnClose->text(), Text(c.InspectorClose));
+  QTest::mouseClick(inspector->btnClose, Qt::LeftButton);
+  QStringList preview;
+  watch.WhenModalShows([&preview](QWidget* w) {
+    auto* p = qobject_cast<TPrintPreviewForm*>(w);
+    if (p) preview << p->windowTitle().mid(AppTitle.size()) << p->tbFit->text();
+    w->close();
+  });
+  form->activateWindow();
+  QTest::qWait(50);
+  ASSERT_TRUE(form->actPrint->isEnabled());
+  form->actPrint->trigger();
+  EXPECT_EQ(Joined(preview), Joined({Text(c.PreviewTitleEnd), Text(c.PreviewFit)}));
 
   // Qt's own dialog: the background colour's buttons.
   QStringList colorButtons;
