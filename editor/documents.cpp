@@ -220,9 +220,10 @@ void TAppForm::OpenRecentClick(const QString& path) {
   if (::access(EncodeFileName(path).constData(), F_OK) != 0) {
     RecentDocuments.Remove(path);
     FillRecentMenu();
-    ShowFileError(QStringLiteral("The document \"%1\" no longer exists; it is taken off the list of recent "
-                                 "documents.")
-                      .arg(DisplayFileName(QDir::toNativeSeparators(path))));
+    ShowFileError(
+        Translate(QStringLiteral("The document \"%1\" no longer exists; it is taken off the list of "
+                                 "recent documents."))
+            .arg(DisplayFileName(QDir::toNativeSeparators(path))));
     return;
   }
   OpenDocument(path);
