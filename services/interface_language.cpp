@@ -19,14 +19,21 @@ namespace {
 
 bool CatalogueLoaded() { return !TranslationCataloguePath().isEmpty(); }
 
-// Sets a text only when its translation differs, so that setting it again (which announces a
-// change that comes back here) ends at once.
+// Set while a translation is being put in place: the change it announces comes back here and
+// is not translated a second time.
+bool gSettingTranslation = false;
+
+// Sets a text only when its translation differs.
 template <class Get, class Set>
 void TranslateText(Get get, Set set) {
+  if (gSettingTranslation) return;
   const QString text = get();
   if (text.isEmpty()) return;
   const QString translated = TranslateFilled(text);
-  if (translated != text) set(translated);
+  if (translated == text) return;
+  gSettingTranslation = true;
+  set(translated);
+  gSettingTranslation = false;
 }
 
 void TranslateOwnTexts(QWidget* w) {
