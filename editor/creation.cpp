@@ -9,6 +9,7 @@
 #include "document.h"
 #include "main.h"
 #include "registry.h"
+#include "translation.h"
 
 namespace {
 // Objects are made by class name, so classes that register later are created the same way.
@@ -78,7 +79,7 @@ void TAppForm::NewSolidBezier1Click(QObject* Sender) {
 
 void TAppForm::CopyTemplateLooks(TDrawObject* Obj) {
   const QString caption = ApplicationTitle;
-  const QString prompt = QStringLiteral("Enter caption:");
+  const QString prompt = Translate(QStringLiteral("Enter caption:"));
   auto askText = [&](QString& answer) {
     answer.clear();
     return UseTextDialogPrompt1->isChecked() && InputQuery(caption, prompt, answer);

@@ -24,6 +24,7 @@
 #include "layout.h"
 #include "main.h"
 #include "objInspector.h"
+#include "translation.h"
 
 // ---- Documents ----
 
@@ -45,7 +46,8 @@ QString ChosenFile(QFileDialog* d) { return d->selectedFiles().value(0); }
 
 // "&Undo Move": the command's caption with the step's name.
 QString StepCaption(const QString& command, const QString& step) {
-  return step.isEmpty() ? command : command + u' ' + step;
+  return step.isEmpty() ? Translate(command)
+                        : Translate(command + QStringLiteral(" %1")).arg(Translate(step));
 }
 }  // namespace
 
@@ -94,16 +96,16 @@ void TAppForm::OpenCommandLineDocument() {
 }
 
 void TAppForm::ShowFileError(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle, message, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle, TranslateFilled(message), QMessageBox::Ok, this);
   ExecuteMessageBox(&box);
 }
 
 void TAppForm::SetDocumentCaption(const QString& path) {
   // The placeholder shows the modified mark where the window system puts it.
-  setWindowTitle(
-      ApplicationTitle +
-      (path.isEmpty() ? QStringLiteral(" - [untitled]") : QStringLiteral(" - ") + DisplayName(path)) +
-      QStringLiteral("[*]"));
+  setWindowTitle(ApplicationTitle +
+                 (path.isEmpty() ? QStringLiteral(" - [") + Translate(QStringLiteral("untitled")) + u']'
+                                 : QStringLiteral(" - ") + DisplayName(path)) +
+                 QStringLiteral("[*]"));
 }
 
 QString TAppForm::DocumentFileName() const { return Document->FileName(); }
@@ -123,8 +125,9 @@ void TAppForm::DocumentChanged() {
 bool TAppForm::QuerySaveChanges() {
   if (fChangesAnswered || !IsDocumentModified()) return true;
   const QString name =
-      DocumentFileName().isEmpty() ? QStringLiteral("untitled") : DisplayName(DocumentFileName());
-  QMessageBox box(QMessageBox::Warning, ApplicationTitle, QStringLiteral("Save changes to %1?").arg(name),
+      DocumentFileName().isEmpty() ? Translate(QStringLiteral("untitled")) : DisplayName(DocumentFileName());
+  QMessageBox box(QMessageBox::Warning, ApplicationTitle,
+                  Translate(QStringLiteral("Save changes to %1?")).arg(name),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   box.setDefaultButton(QMessageBox::Save);
   switch (ExecuteMessageBox(&box)) {
@@ -217,9 +220,10 @@ void TAppForm::OpenRecentClick(const QString& path) {
   if (::access(EncodeFileName(path).constData(), F_OK) != 0) {
     RecentDocuments.Remove(path);
     FillRecentMenu();
-    ShowFileError(QStringLiteral("The document \"%1\" no longer exists; it is taken off the list of recent "
-                                 "documents.")
-                      .arg(DisplayFileName(QDir::toNativeSeparators(path))));
+    ShowFileError(
+        Translate(QStringLiteral("The document \"%1\" no longer exists; it is taken off the list of "
+                                 "recent documents."))
+            .arg(DisplayFileName(QDir::toNativeSeparators(path))));
     return;
   }
   OpenDocument(path);

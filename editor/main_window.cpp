@@ -99,7 +99,8 @@ QMessageBox::Icon IconOf(TMsgDlgType kind) {
 std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& message, TMsgDlgType kind,
                                                  TMsgDlgButtons buttons, const QString& caption,
                                                  const QStringList& captions, QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(IconOf(kind), caption, message, QMessageBox::NoButton, parent);
+  auto box = std::make_unique<QMessageBox>(IconOf(kind), TranslateFilled(caption), TranslateFilled(message),
+                                           QMessageBox::NoButton, parent);
   int next = 0;
   for (const TDialogButton& b : kDialogButtons) {
     if (!buttons.testFlag(b.Button)) continue;
@@ -107,7 +108,7 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const QString& message, TMsgDlg
                                   ? static_cast<QAbstractButton*>(box->addButton(b.Standard))
                                   : box->addButton(QMessageBox::tr("&All"), QMessageBox::AcceptRole);
     button->setProperty(kModalResultProperty, static_cast<int>(b.Result));
-    if (next < captions.size()) button->setText(captions[next]);
+    if (next < captions.size()) button->setText(TranslateFilled(captions[next]));
     ++next;
   }
   return box;
@@ -177,7 +178,7 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
   d->setAcceptMode(mode);
   // Opening demands an existing file; saving asks before overwriting (Qt's default).
   d->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  d->setNameFilter(filter);
+  d->setNameFilter(Translate(filter));
   d->setDefaultSuffix(suffix);
   d->setSizeGripEnabled(true);
   return d;
@@ -584,8 +585,9 @@ void TAppForm::FormDestroy() {
   SaveSettingsAndFreeTemplates();
 }
 
-// The catalogue follows the user's interface language; the editor never names one.
-void TAppForm::LoadTranslation() { ::LoadTranslation(QString()); }
+// The catalogue follows the user's interface language; the editor never names one. Qt's own
+// texts and every window the program makes from now on follow it too.
+void TAppForm::LoadTranslation() { LoadInterfaceLanguage(this); }
 
 void TAppForm::Exit1Click() { close(); }
 

@@ -28,6 +28,7 @@
 #include "layout.h"
 #include "main.h"
 #include "proptext.h"
+#include "translation.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void TPrintPreviewForm::FormCreate(QWidget* owner) {
     if (paper.isValid()) fPrinter->setPageSize(paper);
   }
   tbPrint->setEnabled(fHasPrinterInstalled);
-  setWindowTitle(AppTitle + QStringLiteral("  -  Print Preview"));
+  setWindowTitle(AppTitle + QStringLiteral("  -  ") + Translate(QStringLiteral("Print Preview")));
   fScaleToFit = true;
   if (owner && owner->isWindow()) {
     if (owner->isMaximized())
@@ -200,14 +201,14 @@ void TPrintPreviewForm::assignMetafile(const QPicture* mf) {
     const QPoint offset = layout.paintRectPixels(ppi).topLeft();
     fPtrPhysOffsetPx = QSize(offset.x(), offset.y());
     StatusBar1->showMessage(QStringLiteral("  ") + CurrentPrinterName() + QStringLiteral("  -  ") +
-                            PaperSizeName());
+                            TranslateFilled(PaperSizeName()));
   } else {
     // Without a printer, an A4 sheet at the screen's resolution.
     fPtrPPI = QSize(kScreenPPI, kScreenPPI);
     fPtrPhysOffsetPx = QSize(0, 0);
     const int shortSide = Round(kScreenPPI * 210 / 25.4), longSide = Round(kScreenPPI * 297 / 25.4);
     fPtrDimensionsPx = fUseLandscape ? QSize(longSide, shortSide) : QSize(shortSide, longSide);
-    StatusBar1->showMessage(QStringLiteral("  No printer installed."));
+    StatusBar1->showMessage(QStringLiteral("  ") + Translate(QStringLiteral("No printer installed.")));
   }
 }
 
@@ -260,7 +261,7 @@ void TPrintPreviewForm::tbPrintClick() {
   QPainter painter;
   if (!painter.begin(fPrinter.get()))
     throw EToolkitError(
-        QStringLiteral("The printer \"%1\" cannot start the job.").arg(fPrinter->printerName()));
+        Translate(QStringLiteral("The printer \"%1\" cannot start the job.")).arg(fPrinter->printerName()));
   {
     // The job ends whatever happens while drawing.
     const auto endJob = qScopeGuard([&painter] { painter.end(); });

@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include "Glyphon1.h"
+#include "translation.h"
 
 namespace {
 const QEvent::Type kApplyRotationEvent = static_cast<QEvent::Type>(TRotationForm::WM_APPLY_ROTATION);
@@ -60,7 +61,7 @@ void TRotationForm::FormShow() {
 }
 
 void TRotationForm::UpdateAngleLabel() {
-  lblAngle->setText(kAngleCaption + QString::number(TrackBar1->value()));
+  lblAngle->setText(Translate(kAngleCaption) + QString::number(TrackBar1->value()));
   lblAngle->adjustSize();
 }
 

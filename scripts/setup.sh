@@ -7,7 +7,7 @@ VELLUMO_PACKAGES=(qt6-base-dev qt6-svg-dev zlib1g-dev libpng-dev libgtest-dev go
   libbenchmark-dev cmake g++ clang libclang-rt-14-dev ninja-build xvfb xauth
   imagemagick libxtst6 poppler-utils fonts-dejavu-core fonts-liberation2 fonts-wine
   desktop-file-utils appstream libxml2-utils shared-mime-info file cups-daemon cups-client
-  openssl)
+  openssl qt6-translations-l10n)
 
 vellumo_install_packages() {
   local missing=()

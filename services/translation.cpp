@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -23,6 +24,16 @@ struct TCatalogue {
   // English text -> translation of its first entry; built once so that a lookup does not
   // scan the catalogue. Texts containing "}" are looked up by scanning (see Translate).
   QHash<QString, QString> FirstEntries;
+  // The language the catalogue was chosen for (0 when it was named instead).
+  uint16_t LanguageId = 0;
+  // Entries whose English text has numbered places ("Save changes to %1?"), to recognise a
+  // text filled in before it reached the lookup.
+  struct TPattern {
+    QRegularExpression Filled;  // the English text with each place matching any text
+    QList<int> Places;          // the place number of each capture, in order
+    QString Translation;
+  };
+  std::vector<TPattern> Patterns;
 };
 
 TCatalogue& Catalogue() {
@@ -108,7 +119,46 @@ constexpr TLanguageIdRow kLanguageIds[] = {
 };
 constexpr uint16_t kEnglishUnitedStates = 1033;
 
+bool KnownLanguage(uint16_t id) {
+  for (const TLanguageIdRow& row : kLanguageIds)
+    if (row.Id == id) return true;
+  return false;
+}
+
+const QRegularExpression& PlaceExpression() {
+  static const QRegularExpression place(QStringLiteral("%([1-9])"));
+  return place;
+}
+
+// A pattern for an entry with numbered places; none for an entry without places or one made of
+// places and punctuation alone ("%1 %"), which would take any text for its own.
+std::optional<TCatalogue::TPattern> PatternOf(const QString& english, const QString& translation) {
+  TCatalogue::TPattern pattern;
+  QString expression;
+  qsizetype from = 0;
+  bool letters = false;
+  QRegularExpressionMatchIterator it = PlaceExpression().globalMatch(english);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    const QString literal = english.mid(from, m.capturedStart() - from);
+    for (const QChar c : literal) letters = letters || c.isLetter();
+    expression += QRegularExpression::escape(literal) + QStringLiteral("(.*?)");
+    pattern.Places << m.captured(1).toInt();
+    from = m.capturedEnd();
+  }
+  const QString tail = english.mid(from);
+  for (const QChar c : tail) letters = letters || c.isLetter();
+  if (pattern.Places.isEmpty() || !letters) return std::nullopt;
+  expression += QRegularExpression::escape(tail);
+  pattern.Filled = QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                                      QRegularExpression::DotMatchesEverythingOption);
+  pattern.Translation = translation;
+  return pattern;
+}
+
 }  // namespace
+
+QString LanguageFolderOverride;
 
 uint16_t WindowsLanguageId(const QLocale& locale) {
   const QString name = locale.name();  // "de_DE"
@@ -130,7 +180,9 @@ uint16_t UserInterfaceLanguageId() {
 
 void LoadTranslation(const QString& fileName) {
   const QString folder =
-      ProgramDataFolder(QCoreApplication::applicationDirPath(), QStringLiteral("Languages"));
+      !LanguageFolderOverride.isEmpty()
+          ? LanguageFolderOverride
+          : ProgramDataFolder(QCoreApplication::applicationDirPath(), QStringLiteral("Languages"));
   // Asking for the language costs a look at the environment; only worth it with a folder.
   LoadTranslationFrom(folder, fileName, QFileInfo(folder).isDir() ? UserInterfaceLanguageId() : 0);
 }
@@ -145,8 +197,10 @@ void LoadTranslationFrom(const QString& languageFolder, const QString& fileName,
 
   QString catalogueName = fileName.trimmed();
   const QString mappingFile = dir.filePath(QStringLiteral("LanguageCodes.csv"));
-  if (catalogueName.isEmpty() && QFileInfo::exists(mappingFile))
+  if (catalogueName.isEmpty() && QFileInfo::exists(mappingFile)) {
     catalogueName = MappedCatalogue(mappingFile, languageId, c.LanguageFiles);
+    c.LanguageId = languageId;
+  }
   if (catalogueName.isEmpty()) return;
   const QString path = dir.filePath(catalogueName);
   // A catalogue that cannot be read counts as none; start-up goes on in English.
@@ -161,7 +215,26 @@ void LoadTranslationFrom(const QString& languageFolder, const QString& fileName,
     const qsizetype close = line.indexOf(u'}');
     if (close < 0) continue;
     const QString english = line.mid(1, close - 1);
-    if (!c.FirstEntries.contains(english)) c.FirstEntries.insert(english, line.mid(close + 1));
+    if (c.FirstEntries.contains(english)) continue;
+    const QString translation = line.mid(close + 1);
+    c.FirstEntries.insert(english, translation);
+    if (translation.isEmpty()) continue;
+    if (std::optional<TCatalogue::TPattern> pattern = PatternOf(english, translation))
+      c.Patterns.push_back(std::move(*pattern));
+  }
+  if (!KnownLanguage(c.LanguageId)) {
+    // A catalogue named outright (or chosen for a language without a locale of its own)
+    // speaks the language of the first mapping line that names it.
+    const QString name = QFileInfo(path).fileName();
+    const std::optional<QByteArray> mapping = ReadSmallFile(mappingFile);
+    for (const QString& line : mapping ? SplitLines(DecodeText(*mapping)) : QStringList()) {
+      const qsizetype comma = line.indexOf(u',');
+      if (comma < 0 || line.mid(comma + 1).trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
+      const auto id = static_cast<uint16_t>(line.left(comma).trimmed().toUInt());
+      if (!KnownLanguage(id)) continue;
+      c.LanguageId = id;
+      break;
+    }
   }
 }
 
@@ -183,6 +256,49 @@ QString Translate(const QString& text) {
     }
   }
   return translation.isEmpty() ? text : translation;
+}
+
+namespace {
+
+// TranslateFilled, going `depth` more levels into the values of a filled-in text: a reason
+// inside a message ("Cannot open the document \"%1\": %2" with an "Invalid property value
+// '%1'" as its %2) is itself filled in.
+QString TranslateFilledTo(const QString& text, int depth) {
+  const TCatalogue& c = Catalogue();
+  if (c.Path.isEmpty() || text.isEmpty()) return text;
+  const QString whole = Translate(text);
+  if (whole != text || depth < 0 || c.Patterns.empty() || text.size() > 4096) return whole;
+  for (const TCatalogue::TPattern& pattern : c.Patterns) {
+    const QRegularExpressionMatch m = pattern.Filled.match(text);
+    if (!m.hasMatch()) continue;
+    // The values go into the translation's places in one pass, so a value that itself holds
+    // "%2" stays as it is.
+    QString result;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = PlaceExpression().globalMatch(pattern.Translation);
+    while (it.hasNext()) {
+      const QRegularExpressionMatch place = it.next();
+      result += pattern.Translation.mid(from, place.capturedStart() - from);
+      const qsizetype capture = pattern.Places.indexOf(place.captured(1).toInt());
+      result += capture < 0 ? place.captured()
+                            : TranslateFilledTo(m.captured(static_cast<int>(capture) + 1), depth - 1);
+      from = place.capturedEnd();
+    }
+    return result + pattern.Translation.mid(from);
+  }
+  return text;
+}
+
+}  // namespace
+
+QString TranslateFilled(const QString& text) { return TranslateFilledTo(text, 1); }
+
+QLocale CatalogueLocale() {
+  const TCatalogue& c = Catalogue();
+  if (c.Path.isEmpty() || c.LanguageId == 0) return QLocale::c();
+  for (const TLanguageIdRow& row : kLanguageIds)
+    if (row.Id == c.LanguageId) return QLocale(QString::fromLatin1(row.Locale));
+  return QLocale::c();
 }
 
 QString TranslationCataloguePath() { return Catalogue().Path; }

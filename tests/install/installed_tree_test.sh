@@ -20,6 +20,12 @@ for f in bin/vellumo share/applications/$id.desktop share/metainfo/$id.metainfo.
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 
+# Every shipped catalogue, as shipped, where the installed program looks for them.
+for catalogue in "$(dirname "$0")"/../../resources/Languages/*; do
+  cmp -s "$catalogue" "$share/vellumo/Languages/$(basename "$catalogue")" ||
+    fail "catalogue $(basename "$catalogue") is not installed as shipped"
+done
+
 desktop-file-validate "$share/applications/$id.desktop" || fail "desktop entry"
 grep -qx 'MimeType=application/x-vellumo;' "$share/applications/$id.desktop" || fail "desktop entry MIME type"
 grep -qx 'Exec=vellumo %f' "$share/applications/$id.desktop" || fail "desktop entry Exec"

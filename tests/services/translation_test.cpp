@@ -312,3 +312,58 @@ TEST(UserInterfaceLanguageId, FollowsTheEnvironment) {
                                    << child.readAllStandardOutput().toStdString();
   }
 }
+
+// Texts that reach the user already filled in are recognised by their entry's places.
+TEST_F(Translation, FilledInTextsTakeTheirEntrysTranslation) {
+  folder.Write("German.lang.txt",
+               "{Cannot open the document \"%1\": %2}Das Dokument „%1“ kann nicht geöffnet werden: %2\n"
+               "{Invalid property value '%1'}Ungültiger Eigenschaftswert „%1“\n"
+               "{%2 of %1 done}%1: %2 erledigt\n"
+               "{%1 %}%1 Prozent\n"
+               "{untitled}unbenannt\n"
+               "{Save changes to %1?}\n"
+               "{Save changes to untitled?}Exakt\n");
+  LoadTranslationFrom(folder.Path(), "German.lang.txt", 0);
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      // A value that is itself a filled-in text of the catalogue is translated too.
+      {"Cannot open the document \"/tmp/a.vlmx\": Invalid property value 'x'",
+       "Das Dokument „/tmp/a.vlmx“ kann nicht geöffnet werden: Ungültiger Eigenschaftswert „x“"},
+      // Places in another order; a value holding a place marker stays as it is.
+      {"3 of 7 done", "7: 3 erledigt"},
+      {"%1 of %2 done", "%2: %1 erledigt"},
+      // A value that is a text of the catalogue.
+      {"untitled of 7 done", "7: unbenannt erledigt"},
+      // An entry of places and signs alone never takes other texts; an empty one leaves the text.
+      {"100 %", "100 %"},
+      {"Save changes to a.vlmx?", "Save changes to a.vlmx?"},
+      // The whole text's own entry comes first.
+      {"Save changes to untitled?", "Exakt"},
+      {"Nothing like it", "Nothing like it"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TranslateFilled(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+  LoadTranslationFrom(QString(), QString(), 0);
+  EXPECT_EQ(TranslateFilled("3 of 7 done"), "3 of 7 done");
+}
+
+// Qt's own texts follow the catalogue's language, which comes from the mapping file.
+TEST_F(Translation, CatalogueLanguageComesFromTheMapping) {
+  folder.Write("German.lang.txt", "{Send}Senden\n");
+  folder.Write("Other.lang.txt", "{Send}Andere\n");
+  folder.Write("LanguageCodes.csv", "1031,German.lang.txt\n3079,German.lang.txt\n9999,Other.lang.txt\n");
+  LoadTranslationFrom(folder.Path(), QString(), 3079);
+  EXPECT_EQ(CatalogueLocale().name(), "de_AT");
+  // Named outright: the first language the mapping gives it.
+  LoadTranslationFrom(folder.Path(), "German.lang.txt", 0);
+  EXPECT_EQ(CatalogueLocale().name(), "de_DE");
+  // A language identifier without a locale, and no catalogue at all: no language.
+  LoadTranslationFrom(folder.Path(), QString(), 9999);
+  EXPECT_EQ(Translate("Send"), "Andere");
+  EXPECT_EQ(CatalogueLocale().language(), QLocale::C);
+  LoadTranslationFrom(folder.Path(), QString(), 1036);
+  EXPECT_EQ(CatalogueLocale().language(), QLocale::C);
+}
