@@ -155,14 +155,18 @@ bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out) {
 }
 
 bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out) {
-  if (!obj || name.isEmpty()) return false;
+  const TPropInfo* info = FindProp(obj, name);
+  if (info && out) *out = *info;
+  return info;
+}
+
+const TPropInfo* FindProp(const QObject* obj, QStringView name) {
+  if (!obj || name.isEmpty()) return nullptr;
   const TClassProps& props = ClassProps(obj);
   thread_local std::string folded;
-  if (!FoldName(name, &folded)) return false;
+  if (!FoldName(name, &folded)) return nullptr;
   const auto it = props.ByName.find(folded);
-  if (it == props.ByName.end()) return false;
-  if (out) *out = props.List.at(it->second);
-  return true;
+  return it == props.ByName.end() ? nullptr : &props.List.at(it->second);
 }
 
 bool ParseIntText(const QString& text, int* out) { return ParseIntText(QStringView(text), out); }
@@ -305,8 +309,19 @@ QString ParseError(const TPropInfo& info, QStringView text) {
 
 // Writes a parsed value through the setter; false when the property refuses it.
 bool WriteParsed(QObject* obj, const TPropInfo& info, const QVariant& value) {
-  if (info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set) {
-    // Enumeration properties take their own type; convert the integer to it.
+  const QMetaType type = info.Prop.metaType();
+  const bool enumeration = info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set;
+  // A value of the property's own type (or, for our enumerations, all held in an int, their
+  // bits) goes straight to the class's property call, as QMetaProperty::write hands it on once
+  // converted: its checks and conversions cost several times the setter on every line read.
+  if (value.metaType() == type || (enumeration && type.sizeOf() == sizeof(int) && value.metaType().id() == QMetaType::Int)) {
+    if (!obj || !info.Prop.isWritable()) return false;
+    int status = -1, flags = 0;
+    void* argv[] = {const_cast<void*>(value.constData()), nullptr, &status, &flags};
+    QMetaObject::metacall(obj, QMetaObject::WriteProperty, info.Prop.propertyIndex(), argv);
+    return true;
+  }
+  if (enumeration) {
     QVariant typed(info.Prop.metaType());
     QVariant iv = value;
     if (iv.convert(info.Prop.metaType())) typed = iv;
@@ -327,6 +342,10 @@ void SetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
 bool TrySetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
   QVariant value;
   return ParsePropText(info, text, &value) && WriteParsed(obj, info, value);
+}
+
+bool TrySetPropInt(QObject* obj, const TPropInfo& info, int value) {
+  return (info.Kind == TPropKind::Integer || info.Kind == TPropKind::Color) && WriteParsed(obj, info, QVariant(value));
 }
 
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info) {
