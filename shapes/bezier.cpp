@@ -560,14 +560,7 @@ void TTextBezier::DrawObject(TCanvas* Canvas, bool IsShadow) {
 void TTextBezier::SaveToPropStrings() {
   TUnattachedBezier::SaveToPropStrings();
   AddPropString(QStringLiteral("Text"), fText);
-  TFont* f = Font();
-  AddPropString(QStringLiteral("Font.Charset"), QString::number(f->Charset()));
-  AddPropString(QStringLiteral("Font.Color"), ColorToPropText(f->Color()));
-  AddPropString(QStringLiteral("Font.Name"), f->Name());
-  AddPropString(QStringLiteral("Font.Size"), QString::number(f->Size()));
-  TPropInfo style;
-  FindPropInfo(f, QStringLiteral("Style"), &style);
-  AddPropString(QStringLiteral("Font.Style"), GetPropText(f, style));
+  AddPropFont(Font());
   AddPropString(QStringLiteral("Outline"),
                 QString::fromLatin1(QMetaEnum::fromType<TFontOutline>().valueToKey(fOutline)));
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "atomicfile.h"
@@ -30,12 +31,8 @@ constexpr char16_t kCp1252High[32] = {
 };
 
 Q_NEVER_INLINE QString DecodeCp1252(QByteArrayView bytes) {
-  QString text(bytes.size(), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    *out++ = QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
-  }
+  QString text;
+  DecodeDocumentBytes(bytes, false, &text);
   return text;
 }
 
@@ -46,20 +43,24 @@ void SetError(QString* error, const QString& message) {
   if (error) *error = message;
 }
 
-int HexDigitValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return -1;
+void SaveFailed(QString* error, const QString& path, const QString& reason) {
+  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
 }
 
 // Replaces the file at path with bytes only when they are all written.
 bool WriteDocumentBytes(const QString& path, const QByteArray& bytes, QString* error) {
   QString reason;
   if (WriteFileAtomically(path, bytes, &reason)) return true;
-  SetError(error, QStringLiteral("Cannot save the document \"%1\": %2.").arg(NativePath(path), reason));
+  SaveFailed(error, path, reason);
   return false;
+}
+
+int HexDigitValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  return -1;
 }
 
 }  // namespace
@@ -151,8 +152,13 @@ QStringList ReadDocumentLines(const QByteArray& bytes) {
   return SplitDocumentLines(DecodeDocumentText(bytes));
 }
 
-bool ReadDocumentText(const QString& path, QString* text, QString* error) {
-  if (text) text->clear();
+namespace {
+
+// Reads a document file piece by piece: reserve is told the file's size first, then add gets
+// the bytes in order, the first piece holding at least three bytes when the file has them (a
+// byte-order mark is never split).
+bool ReadDocumentPieces(const QString& path, const std::function<void(qint64)>& reserve,
+                        const std::function<void(QByteArrayView)>& add, QString* error) {
   const QString native = NativePath(path);
   auto fail = [&](const QString& why) {
     SetError(error, QStringLiteral("Cannot open the document \"%1\": %2.").arg(native, why));
@@ -177,8 +183,7 @@ bool ReadDocumentText(const QString& path, QString* text, QString* error) {
   }
   // One pass: each piece is decoded as it arrives. The size is checked as we go too, since a
   // file may grow while we read it.
-  TDocumentDecoder decoder;
-  decoder.Reserve(static_cast<qsizetype>(st.st_size) + 1);
+  reserve(st.st_size);
   QByteArray chunk(1024 * 1024, Qt::Uninitialized);
   qint64 total = 0;
   bool first = true;
@@ -206,16 +211,83 @@ bool ReadDocumentText(const QString& path, QString* text, QString* error) {
         head.append(more, m);
         total += m;
       }
-      decoder.Add(head);
+      add(head);
       first = false;
       continue;
     }
     first = false;
-    decoder.Add(QByteArrayView(chunk.constData(), n));
+    add(QByteArrayView(chunk.constData(), n));
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadDocumentText(const QString& path, QString* text, QString* error) {
+  if (text) text->clear();
+  TDocumentDecoder decoder;
+  if (!ReadDocumentPieces(
+          path, [&](qint64 size) { decoder.Reserve(static_cast<qsizetype>(size) + 1); },
+          [&](QByteArrayView piece) { decoder.Add(piece); }, error))
+    return false;
   if (text) *text = decoder.Take();
   return true;
 }
+
+bool ReadDocumentContent(const QString& path, TDocumentContent* content, QString* error) {
+  *content = TDocumentContent();
+  TDocumentDecoder decoder;
+  enum { kUnknown, kBytes, kUtf16 } kind = kUnknown;
+  qint64 size = 0;
+  const bool ok = ReadDocumentPieces(
+      path, [&](qint64 n) { size = n; },
+      [&](QByteArrayView piece) {
+        if (kind == kUnknown) {
+          // Only UTF-16 is decoded whole; UTF-8 and Windows-1252 stay bytes, which take half
+          // the memory of the text.
+          if (piece.startsWith("\xFF\xFE") || piece.startsWith("\xFE\xFF")) {
+            kind = kUtf16;
+            decoder.Reserve(static_cast<qsizetype>(size / 2) + 1);
+          } else {
+            kind = kBytes;
+            content->Utf8 = piece.startsWith(kUtf8ByteOrderMark);
+            if (content->Utf8) piece = piece.sliced(kUtf8ByteOrderMark.size());
+            content->Bytes.reserve(static_cast<qsizetype>(size));
+          }
+        }
+        if (kind == kUtf16)
+          decoder.Add(piece);
+        else
+          content->Bytes.append(piece);
+      },
+      error);
+  if (!ok) {
+    *content = TDocumentContent();
+    return false;
+  }
+  if (kind == kUtf16) content->Text = decoder.Take();
+  return true;
+}
+
+void DecodeDocumentBytes(QByteArrayView bytes, bool utf8, QString* out) {
+  if (!utf8) {
+    out->resize(bytes.size());
+    QChar* d = out->data();
+    for (char ch : bytes) {
+      const auto b = static_cast<unsigned char>(ch);
+      *d++ = QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return;
+  }
+  // Stateless: a line is decoded as it would be within the whole text, since a line break
+  // never falls inside a well-formed sequence.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  out->resize(decoder.requiredSpace(bytes.size()));
+  QChar* end = decoder.appendToBuffer(out->data(), bytes);
+  out->truncate(end - out->constData());
+}
+
+
 
 bool ReadDocumentFile(const QString& path, QStringList* lines, QString* error) {
   if (lines) lines->clear();
@@ -245,6 +317,19 @@ bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* e
     bytes.truncate(end - bytes.constData());
   }
   return WriteDocumentBytes(path, bytes, error);
+}
+
+bool WriteDocumentStream(const QString& path, const std::function<void(QIODevice&)>& write, QString* error) {
+  QString reason;
+  const bool written = WriteFileAtomically(
+      path,
+      [&write](QIODevice& out, QString*) {
+        write(out);
+        return true;
+      },
+      &reason);
+  if (!written) SaveFailed(error, path, reason);
+  return written;
 }
 
 bool WriteDocumentText(const QString& path, const QString& text, QString* error) {

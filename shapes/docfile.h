@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 // Larger document files are refused rather than read into memory.
 inline constexpr qint64 kMaxDocumentFileSize = qint64(256) * 1024 * 1024;
@@ -30,6 +33,20 @@ QStringList SplitDocumentLines(QStringView text);
 // empty and puts an English message naming the file in *error (either may be null).
 bool ReadDocumentText(const QString& path, QString* text, QString* error);
 
+// A document file as the reader takes it: the bytes of a UTF-8 (byte-order mark dropped) or
+// Windows-1252 file as they are, decoded a line at a time by DecodeDocumentBytes; a UTF-16 file
+// decoded whole into Text.
+struct TDocumentContent {
+  QByteArray Bytes;
+  bool Utf8 = false;  // Bytes are UTF-8; else Windows-1252
+  QString Text;       // a UTF-16 document (Bytes is then empty)
+};
+// Reads a document file as ReadDocumentText does, with its checks and messages, into *content.
+bool ReadDocumentContent(const QString& path, TDocumentContent* content, QString* error);
+// Decodes bytes of a TDocumentContent into *out (replacing what it held; its room is reused),
+// as ReadDocumentLines decodes them.
+void DecodeDocumentBytes(QByteArrayView bytes, bool utf8, QString* out);
+
 // Reads a document file into *lines (as ReadDocumentLines). On failure returns false,
 // leaves *lines empty and puts an English message naming the file in *error.
 // Files larger than kMaxDocumentFileSize are refused. Either pointer may be null.
@@ -44,6 +61,11 @@ bool WriteDocumentFile(const QString& path, const QStringList& lines, QString* e
 // The same for a text whose lines already end in CR LF: written as UTF-8 after the
 // byte-order mark.
 bool WriteDocumentText(const QString& path, const QString& text, QString* error);
+// The byte-order mark of UTF-8, which every document the editor writes begins with.
+inline constexpr QByteArrayView kUtf8ByteOrderMark{"\xEF\xBB\xBF", 3};
+// The same for the bytes of a whole document (its byte-order mark included) that write sends
+// to the device piece by piece; a failed write is the device's to report.
+bool WriteDocumentStream(const QString& path, const std::function<void(QIODevice&)>& write, QString* error);
 
 // ---- Data block ----
 

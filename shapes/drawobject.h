@@ -122,9 +122,16 @@ class TDrawObject : public TControl {
   // ---- property text ----
   // The working list that receives the property text and holds the section being read.
   QStringList& PropStrings() { return fPropStrings; }
-  void AddPropString(const QString& Key, const QString& Value);
-  // The same for a whole number, written without making a string of it first.
+  void AddPropString(const QString& Key, QStringView Value);
+  // The same for a whole number, a colour ("$" and 8 hex digits) and ASCII text, written
+  // without making a string of the value first.
   void AddPropNumber(const QString& Key, int Value);
+  void AddPropColor(const QString& Key, TColor Value);
+  void AddPropAscii(const QString& Key, const char* Value, qsizetype Length);
+  // One line of a text block: the line indented by two spaces, without a key.
+  void AddPropTextLine(QStringView Line);
+  // The font's lines: Font.Charset, Font.Color, Font.Name, Font.Size and Font.Style.
+  void AddPropFont(const TFont* Font);
   void LoadFromPropStrings();
   QString StreamID() const { return fStreamID; }
   void SetStreamID(const QString& id) { fStreamID = id; }

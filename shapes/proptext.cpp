@@ -1,9 +1,12 @@
 #include "proptext.h"
 
 #include <QHash>
+#include <QIODevice>
+#include <QMetaEnum>
 #include <QDir>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +72,7 @@ class TDocLines {
   struct TPos {
     qsizetype At;
     qint64 Line;
+    qsizetype Window = 0;  // which part of the text At counts in, where the text is decoded in parts
   };
   virtual TPos Pos() const = 0;
   virtual void SetPos(TPos pos) = 0;
@@ -95,7 +99,7 @@ class TListLines final : public TDocLines {
 // not add an empty line.
 class TTextLines final : public TDocLines {
  public:
-  explicit TTextLines(QStringView text) : fText(text) { Find(); }
+  explicit TTextLines(QStringView text, qint64 firstLine = 1) : fText(text), fLine(firstLine) { Find(); }
   bool AtEnd() const override { return fStart >= fText.size(); }
   QStringView Current() const override { return fText.sliced(fStart, fEnd - fStart); }
   void Next() override {
@@ -112,40 +116,96 @@ class TTextLines final : public TDocLines {
   }
 
  private:
-  // The next occurrence of one line-end character, remembered with where the search began:
-  // it answers for any start between the two, so each character of the text is searched once
-  // per pass however the line ends mix (a text with CR ends only must not search to its end
-  // for an LF on every line).
-  struct TNextEnd {
-    char16_t Char;
-    qsizetype From = -1, At = -1;  // At: the occurrence, or the text's size for none
-    qsizetype After(QStringView text, qsizetype start) {
-      if (From < 0 || start < From || start > At) {
-        // Qt's search runs many characters a step, which a character loop does not.
-        const qsizetype i = text.indexOf(QChar(Char), start);
-        From = start;
-        At = i < 0 ? text.size() : i;
-      }
-      return At;
-    }
-  };
-
-  void Find() {
+  // Where the line that starts at fStart ends. A plain loop: lines are short (a key and a
+  // value), and on them two calls of Qt's search, one for each line-end character, cost
+  // several times the loop.
+  Q_NEVER_INLINE void Find() {
     const qsizetype n = fText.size();
-    if (fStart >= n) {
-      fEnd = fNext = fStart;
-      return;
-    }
-    const qsizetype lf = fLf.After(fText, fStart), cr = fCr.After(fText, fStart);
-    const qsizetype e = std::min(lf, cr);
+    const char16_t* p = fText.utf16();
+    qsizetype e = fStart;
+    // Both line ends lie below the space: one comparison passes every other character.
+    while (e < n && (p[e] > u'\r' || (p[e] != u'\n' && p[e] != u'\r'))) ++e;
     fEnd = e;
-    fNext = e < n && cr == e && lf == e + 1 ? e + 2 : e + 1;
+    fNext = e + 1 < n && p[e] == u'\r' && p[e + 1] == u'\n' ? e + 2 : e + 1;
+    if (fStart >= n) fEnd = fNext = fStart;
   }
 
   QStringView fText;
   qsizetype fStart = 0, fEnd = 0, fNext = 0;
   qint64 fLine = 1;
-  TNextEnd fLf{u'\n'}, fCr{u'\r'};
+};
+
+// The lines of a document's bytes (UTF-8 or Windows-1252), decoded a window at a time into a
+// buffer that is reused: the whole text never exists beside the bytes, which take half its
+// memory. A window holds whole sections (it ends where a line starts with "[", or at the end),
+// so the positions within a section that the reader returns to are all in one window. The
+// window before stays decoded too, so a line taken just before the cursor moved into a new
+// window can still be read.
+class TEncodedLines final : public TDocLines {
+ public:
+  TEncodedLines(QByteArrayView bytes, bool utf8) : fBytes(bytes), fUtf8(utf8) { Window(0, 1); }
+  bool AtEnd() const override { return fLines.AtEnd(); }
+  QStringView Current() const override { return fLines.Current(); }
+  void Next() override {
+    fLines.Next();
+    if (fLines.AtEnd() && fWin[fCurrent].To < fBytes.size()) Window(fWin[fCurrent].To, fLines.LineNumber());
+  }
+  qint64 LineNumber() const override { return fLines.LineNumber(); }
+  TPos Pos() const override {
+    TPos pos = fLines.Pos();
+    pos.Window = fWin[fCurrent].From;
+    return pos;
+  }
+  void SetPos(TPos pos) override {
+    // Back to the end of the window before: the cursor passed its last line.
+    if (pos.Window != fWin[fCurrent].From) Use(fCurrent ^ 1);
+    fLines.SetPos(pos);
+  }
+
+ private:
+  // How many bytes a window decodes at least (unless the bytes end first).
+  static constexpr qsizetype kWindowBytes = 64 * 1024;
+
+  // Makes the window that starts at byte from (a line start) the current one, decoding it into
+  // the buffer not in use unless that buffer holds it already.
+  void Window(qsizetype from, qint64 firstLine) {
+    const int other = fCurrent ^ 1;
+    if (fWin[other].From == from && fWin[other].To > from) {
+      Use(other);
+      return;
+    }
+    qsizetype to = fBytes.size();
+    for (qsizetype i = std::min(from + kWindowBytes, fBytes.size()); i < fBytes.size(); ++i) {
+      const char* open = static_cast<const char*>(std::memchr(fBytes.data() + i, '[', size_t(fBytes.size() - i)));
+      if (!open) break;
+      i = open - fBytes.data();
+      if (fBytes[i - 1] == '\n' || fBytes[i - 1] == '\r') {
+        to = i;
+        break;
+      }
+    }
+    TWindow& w = fWin[other];
+    DecodeDocumentBytes(fBytes.sliced(from, to - from), fUtf8, &w.Text);
+    w.From = from;
+    w.To = to;
+    w.FirstLine = firstLine;
+    Use(other);
+  }
+  void Use(int buffer) {
+    fCurrent = buffer;
+    fLines = TTextLines(fWin[buffer].Text, fWin[buffer].FirstLine);
+  }
+
+  struct TWindow {
+    QString Text;
+    qsizetype From = -1, To = -1;  // bytes
+    qint64 FirstLine = 1;
+  };
+  QByteArrayView fBytes;
+  bool fUtf8;
+  TWindow fWin[2];
+  int fCurrent = 1;
+  TTextLines fLines{QStringView()};
 };
 
 // Where c first occurs in s at or after from, or -1. A plain loop: the lines it searches are
@@ -233,12 +293,9 @@ char* AppendDecimal(char* out, int v) {
   while (n) *out++ = digits[--n];
   return out;
 }
-}  // namespace
 
-QString BtnPointsToText(const std::vector<TPoint>& pts) {
-  // Built as Latin-1 bytes in one buffer: a large polyline has thousands of buttons.
-  QByteArray text(qsizetype(pts.size()) * 26, Qt::Uninitialized);
-  char* out = text.data();
+// Appends "(x,y) " for each button (at most 26 characters each); returns the end.
+char* AppendPoints(char* out, const std::vector<TPoint>& pts) {
   for (const TPoint& p : pts) {
     *out++ = '(';
     out = AppendDecimal(out, p.X);
@@ -247,7 +304,15 @@ QString BtnPointsToText(const std::vector<TPoint>& pts) {
     *out++ = ')';
     *out++ = ' ';
   }
-  return QString::fromLatin1(text.constData(), out - text.constData());
+  return out;
+}
+}  // namespace
+
+QString BtnPointsToText(const std::vector<TPoint>& pts) {
+  // Built as Latin-1 bytes in one buffer: a large polyline has thousands of buttons.
+  QByteArray text(qsizetype(pts.size()) * 26, Qt::Uninitialized);
+  const char* end = AppendPoints(text.data(), pts);
+  return QString::fromLatin1(text.constData(), end - text.constData());
 }
 
 QString ColorToPropText(int color) { return ColorToText(color); }
@@ -257,39 +322,65 @@ QString BoolToPropText(bool b) { return b ? QStringLiteral("True") : QStringLite
 // ---- Writing one object ----
 
 namespace {
-// The text a document is written into. A line is a handful of short pieces, and QString's
-// append checks sharing and capacity for each one; this writes them into room made ahead.
+// The text a document is written into, as the UTF-8 bytes of the file: the document is built
+// once in the encoding it is saved in, never as UTF-16 text that is then encoded into a second
+// buffer of its own size. A line is a handful of short pieces, and QByteArray's append checks
+// sharing and capacity for each one; this writes them into room made ahead.
 class TDocText {
  public:
-  explicit TDocText(qsizetype expected) { fText.resize(std::max<qsizetype>(expected, 64)); }
-  void Append(QStringView s) { Put(s.utf16(), s.size()); }
-  void Append(char16_t c) { Put(&c, 1); }
-  void AppendLatin1(const char* s, qsizetype n) {
+  TDocText(qsizetype expected, QByteArrayView prefix) : fText(std::max<qsizetype>(expected, 64), Qt::Uninitialized) {
+    AppendAscii(prefix.data(), prefix.size());
+  }
+  void Append(QStringView s) {
+    // Nearly every piece is ASCII, which is its own UTF-8; the rest goes through Qt's encoder.
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
     Reserve(n);
-    char16_t* d = Data() + fLength;
-    for (qsizetype i = 0; i < n; ++i) d[i] = static_cast<uchar>(s[i]);
+    char* d = fText.data() + fLength;
+    qsizetype i = 0;
+    for (; i < n && p[i] < 0x80; ++i) d[i] = static_cast<char>(p[i]);
+    fLength += i;
+    if (i < n) AppendEncoded(s.sliced(i));
+  }
+  void AppendAscii(const char* s, qsizetype n) {
+    if (n <= 0) return;
+    Reserve(n);
+    std::memcpy(fText.data() + fLength, s, size_t(n));
     fLength += n;
   }
-  void EndLine() { Put(u"\r\n", 2); }
-  QString Take() {
+  void Append(char c) { AppendAscii(&c, 1); }
+  void EndLine() {
+    AppendAscii("\r\n", 2);
+    if (fSink && fLength >= kSinkPiece) Flush();
+  }
+  QByteArray Take() {
     fText.truncate(fLength);
     return std::move(fText);
   }
+  // Sends the text to sink in pieces of about kSinkPiece bytes as it is written, so that only
+  // one piece is ever held. The device keeps its own record of a failed write.
+  void SendTo(QIODevice* sink) { fSink = sink; }
+  void Flush() {
+    if (!fSink) return;
+    if (fLength > 0) fSink->write(fText.constData(), fLength);
+    fLength = 0;
+  }
+  static constexpr qsizetype kSinkPiece = qsizetype(1) << 20;
 
  private:
-  char16_t* Data() { return reinterpret_cast<char16_t*>(fText.data()); }
+  Q_NEVER_INLINE void AppendEncoded(QStringView s) {
+    Reserve(fEncoder.requiredSpace(s.size()));
+    char* end = fEncoder.appendToBuffer(fText.data() + fLength, s);
+    fLength = end - fText.constData();
+  }
   void Reserve(qsizetype n) {
     if (fLength + n > fText.size()) fText.resize(std::max(fText.size() * 2, fLength + n));
   }
-  void Put(const char16_t* s, qsizetype n) {
-    // An empty value may be a null string, whose characters are a null pointer.
-    if (n <= 0) return;
-    Reserve(n);
-    std::memcpy(Data() + fLength, s, size_t(n) * sizeof(char16_t));
-    fLength += n;
-  }
-  QString fText;  // its size is the room made; fLength of it is written
+  QByteArray fText;  // its size is the room made; fLength of it is written
   qsizetype fLength = 0;
+  QIODevice* fSink = nullptr;
+  // Stateless: each piece is encoded on its own, as the whole text would be.
+  QStringEncoder fEncoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // While a document is written, the text its objects' lines go to (each ended by CR LF) in
@@ -297,18 +388,18 @@ class TDocText {
 thread_local TDocText* tDocumentText = nullptr;
 }  // namespace
 
-void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
+void TDrawObject::AddPropString(const QString& Key, QStringView Value) {
   if (tDocumentText) {
     if (!Key.isEmpty()) {
       tDocumentText->Append(Key);
-      tDocumentText->Append(u'=');
+      tDocumentText->Append('=');
     }
     tDocumentText->Append(Value);
     tDocumentText->EndLine();
     return;
   }
   if (Key.isEmpty()) {
-    fPropStrings.append(Value);
+    fPropStrings.append(Value.toString());
     return;
   }
   QString line;
@@ -317,16 +408,61 @@ void TDrawObject::AddPropString(const QString& Key, const QString& Value) {
   fPropStrings.append(std::move(line));
 }
 
-void TDrawObject::AddPropNumber(const QString& Key, int Value) {
+void TDrawObject::AddPropAscii(const QString& Key, const char* Value, qsizetype Length) {
   if (!tDocumentText) {
-    AddPropString(Key, QString::number(Value));
+    AddPropString(Key, QString::fromLatin1(Value, Length));
     return;
   }
-  char digits[16];
-  const char* end = AppendDecimal(digits, Value);
   tDocumentText->Append(Key);
-  tDocumentText->Append(u'=');
-  tDocumentText->AppendLatin1(digits, end - digits);
+  tDocumentText->Append('=');
+  tDocumentText->AppendAscii(Value, Length);
+  tDocumentText->EndLine();
+}
+
+void TDrawObject::AddPropNumber(const QString& Key, int Value) {
+  char digits[16];
+  AddPropAscii(Key, digits, AppendDecimal(digits, Value) - digits);
+}
+
+void TDrawObject::AddPropColor(const QString& Key, TColor Value) {
+  // "$" and eight upper-case hexadecimal digits of the resolved colour, as ColorToText.
+  char text[9];
+  text[0] = '$';
+  quint32 v = static_cast<quint32>(ColorToRGB(Value));
+  for (int i = 8; i >= 1; --i, v >>= 4) text[i] = "0123456789ABCDEF"[v & 15];
+  AddPropAscii(Key, text, 9);
+}
+
+void TDrawObject::AddPropFont(const TFont* Font) {
+  AddPropNumber(QStringLiteral("Font.Charset"), Font->Charset());
+  AddPropColor(QStringLiteral("Font.Color"), Font->Color());
+  AddPropString(QStringLiteral("Font.Name"), Font->Name());
+  AddPropNumber(QStringLiteral("Font.Size"), Font->Size());
+  // The set's identifiers joined by commas, as the property text of a set reads.
+  const QMetaEnum styles = QMetaEnum::fromType<TFontStyles>();
+  const int value = static_cast<int>(Font->Style());
+  char text[128];
+  qsizetype n = 0;
+  for (int i = 0; i < styles.keyCount(); ++i) {
+    const int bit = styles.value(i);
+    if (bit == 0 || (value & bit) != bit) continue;
+    const qsizetype len = qsizetype(std::strlen(styles.key(i)));
+    if (n + len + 1 > qsizetype(sizeof text)) break;
+    if (n) text[n++] = ',';
+    std::memcpy(text + n, styles.key(i), size_t(len));
+    n += len;
+  }
+  AddPropAscii(QStringLiteral("Font.Style"), text, n);
+}
+
+void TDrawObject::AddPropTextLine(QStringView Line) {
+  // A line of a text block, indented by two spaces.
+  if (!tDocumentText) {
+    fPropStrings.append(QStringLiteral("  ").append(Line));
+    return;
+  }
+  tDocumentText->AppendAscii("  ", 2);
+  tDocumentText->Append(Line);
   tDocumentText->EndLine();
 }
 
@@ -341,15 +477,22 @@ void TDrawObject::SaveToPropStrings() {
   AddPropString(QString(), header);
   AddPropNumber(QStringLiteral("ButtonCount"), ButtonCount());
   AddPropNumber(QStringLiteral("ButtonSize"), ButtonSize());
-  AddPropString(QStringLiteral("BtnPoints"), BtnPointsToText(BtnPoints));
-  AddPropString(QStringLiteral("Color"), ColorToPropText(Color()));
-  AddPropString(QStringLiteral("ColorShadow"), ColorToPropText(ColorShadow()));
+  {
+    // Written from one buffer kept between objects: a large polyline has thousands of buttons.
+    thread_local QByteArray points;
+    points.resize(qsizetype(BtnPoints.size()) * 26);
+    AddPropAscii(QStringLiteral("BtnPoints"), points.constData(), AppendPoints(points.data(), BtnPoints) - points.constData());
+  }
+  AddPropColor(QStringLiteral("Color"), Color());
+  AddPropColor(QStringLiteral("ColorShadow"), ColorShadow());
   AddPropNumber(QStringLiteral("Height"), Height());
   AddPropNumber(QStringLiteral("Left"), Left());
-  AddPropString(QStringLiteral("Pen.Color"), ColorToPropText(fPen->Color()));
-  TPropInfo style;
-  FindPropInfo(fPen, QStringLiteral("Style"), &style);
-  AddPropString(QStringLiteral("Pen.Style"), GetPropText(fPen, style));
+  AddPropColor(QStringLiteral("Pen.Color"), fPen->Color());
+  const char* style = QMetaEnum::fromType<TPenStyle>().valueToKey(fPen->Style());
+  if (style)
+    AddPropAscii(QStringLiteral("Pen.Style"), style, qsizetype(std::strlen(style)));
+  else
+    AddPropNumber(QStringLiteral("Pen.Style"), fPen->Style());
   AddPropNumber(QStringLiteral("Pen.Width"), fPen->Width());
   AddPropNumber(QStringLiteral("ShadowSize"), ShadowSize());
   AddPropNumber(QStringLiteral("Top"), Top());
@@ -446,9 +589,8 @@ class TPropTextReader {
       return;
     }
     fHeldName = QStringView();  // what follows may replace what a property holds
-    TPropInfo info;
-    if (FindPropInfo(&fObj, key, &info)) {
-      ApplyPropertyKey(info, line, value, lines);
+    if (const TPropInfo* info = FindProp(&fObj, key)) {
+      ApplyPropertyKey(*info, line, value, lines);
       return;
     }
     if (IsKey(key, QLatin1String("BtnPoints")))
@@ -461,8 +603,25 @@ class TPropTextReader {
 
   // A key of the text against a name, case folded; most keys differ in length already.
   static bool IsKey(QStringView key, QLatin1String name) {
-    return key.size() == name.size() && (key.front().unicode() | 0x20) == (uchar(name.front().toLatin1()) | 0x20) &&
-           key.compare(name, Qt::CaseInsensitive) == 0;
+    if (key.size() != name.size()) return false;
+    const auto lower = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (qsizetype i = 0; i < key.size(); ++i) {
+      char32_t k = key[i].unicode();
+      // Other characters fold as Unicode folds them (the Kelvin sign is a "k").
+      if (k >= 0x80) k = QChar::toCaseFolded(k);
+      if (lower(k) != lower(char32_t(uchar(name[i].toLatin1())))) return false;
+    }
+    return true;
+  }
+
+  // A published property's name, exactly (names are ASCII and spelt one way).
+  template <qsizetype N>
+  static bool IsName(const TPropInfo& info, const char (&name)[N]) {
+    if (info.Name.size() != N - 1) return false;
+    const QChar* p = info.Name.constData();
+    for (qsizetype i = 0; i < N - 1; ++i)
+      if (p[i].unicode() != char16_t(name[i])) return false;
+    return true;
   }
 
   // Steps over the block lines a key begins, as the pass that applies them will read them.
@@ -471,9 +630,9 @@ class TPropTextReader {
     const bool data = !dotted && IsKey(key, QLatin1String("Data"));
     const bool text = !dotted && OpensBlock(line);
     if (!data && !text) return;  // most lines: no block, and no look-up needed
-    TPropInfo info;
-    if (!dotted && FindPropInfo(&fObj, key, &info)) {
-      if (info.Kind == TPropKind::StringList && text) {
+    const TPropInfo* info = dotted ? nullptr : FindProp(&fObj, key);
+    if (info) {
+      if (info->Kind == TPropKind::StringList && text) {
         while (lines.InSection() && lines.Current() != QLatin1String("}")) lines.Next();
         if (lines.InSection()) lines.Next();
       }
@@ -510,18 +669,18 @@ class TPropTextReader {
   void ApplySubObjectKey(QStringView key, QStringView value) {
     const qsizetype dot = Find(key, u'.');
     QObject* held = HeldObject(key.first(dot));
-    TPropInfo inner;
-    if (!held || !FindPropInfo(held, key.sliced(dot + 1).left(kMaxSubPropertyName), &inner)) return;
-    if (!IsTextKind(inner.Kind)) return;
-    if (qobject_cast<TPen*>(held) && inner.Name == QLatin1String("Width")) {
+    const TPropInfo* found = held ? FindProp(held, key.sliced(dot + 1).left(kMaxSubPropertyName)) : nullptr;
+    if (!found || !IsTextKind(found->Kind)) return;
+    const TPropInfo& inner = *found;
+    if (qobject_cast<TPen*>(held) && IsName(inner, "Width")) {
       int v;
       if (ParseIntText(value, &v) && v > kMaxDocPenWidth) Refuse(key, value);
     }
-    if (qobject_cast<TFont*>(held) && (inner.Name == QLatin1String("Size") || inner.Name == QLatin1String("Height"))) {
+    if (qobject_cast<TFont*>(held) && (IsName(inner, "Size") || IsName(inner, "Height"))) {
       // An absurd font size is clamped: the text stays, drawn at the largest size we allow.
       int v;
       if (ParseIntText(value, &v)) {
-        TrySetPropText(held, inner, QString::number(std::clamp(v, -kMaxDocFontSize, kMaxDocFontSize)));
+        TrySetPropInt(held, inner, std::clamp(v, -kMaxDocFontSize, kMaxDocFontSize));
         return;
       }
     }
@@ -535,8 +694,8 @@ class TPropTextReader {
     if (!fHeldName.isNull() && name == fHeldName) return fHeld;
     fHeldName = name;
     fHeld = nullptr;
-    TPropInfo outer;
-    if (FindPropInfo(&fObj, name, &outer) && IsObjectKind(outer.Kind)) fHeld = GetObjectProp(&fObj, outer);
+    const TPropInfo* outer = FindProp(&fObj, name);
+    if (outer && IsObjectKind(outer->Kind)) fHeld = GetObjectProp(&fObj, *outer);
     return fHeld;
   }
 
@@ -567,10 +726,10 @@ class TPropTextReader {
   // read back as written. Returns the
   // text to set: value itself, or the clamped value made in storage.
   QStringView CheckDocumentLimits(const TPropInfo& info, QStringView value, QString& storage) const {
-    const bool count = info.Name == QLatin1String("ButtonCount");
-    const bool width = info.Name == QLatin1String("Width"), height = info.Name == QLatin1String("Height");
-    const bool pos = info.Name == QLatin1String("Left") || info.Name == QLatin1String("Top");
-    const bool padding = info.Name == QLatin1String("Padding");
+    const bool count = IsName(info, "ButtonCount");
+    const bool width = IsName(info, "Width"), height = IsName(info, "Height");
+    const bool pos = IsName(info, "Left") || IsName(info, "Top");
+    const bool padding = IsName(info, "Padding");
     if (!count && !width && !height && !pos && !padding) return value;
     int v;
     if (!ParseIntText(value, &v)) return value;  // the setter refuses it
@@ -728,8 +887,15 @@ void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strin
   });
 }
 
-QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
-  TDocText text(Objects.size() * 400);
+namespace {
+// The document as UTF-8 bytes after prefix, every line ended by CR LF; sent to sink as it is
+// written when one is given (the result is then empty).
+QByteArray WriteDocumentUtf8(const QList<TDrawObject*>& Objects, QByteArrayView prefix, QIODevice* sink = nullptr) {
+  // A box with a line of text takes about 420 bytes, a glued line about 380.
+  qsizetype expected = qsizetype(Objects.size()) * 448;
+  if (sink) expected = std::min(expected, TDocText::kSinkPiece + TDocText::kSinkPiece / 4);
+  TDocText text(expected, prefix);
+  text.SendTo(sink);
   TDocText* outer = tDocumentText;
   tDocumentText = &text;
   const auto restore = qScopeGuard([outer] { tDocumentText = outer; });
@@ -737,7 +903,13 @@ QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
     o->SaveToPropStrings();
     text.EndLine();
   });
+  text.Flush();
   return text.Take();
+}
+}  // namespace
+
+QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
+  return QString::fromUtf8(WriteDocumentUtf8(Objects, {}));
 }
 
 // ---- The document reader ----
@@ -757,11 +929,21 @@ class TNameIndex {
       obj->SetName(wanted);
       return;
     }
-    const QString base = QString::fromLatin1(obj->metaObject()->className()).mid(1);
-    int& next = fNext[base.toLower()];
-    next = std::max(next, 1);
-    while (Taken(base + QString::number(next))) ++next;
-    obj->SetName(base + QString::number(next));
+    TNext& next = fNext[obj->metaObject()];
+    if (next.Base.isEmpty()) next.Base = QString::fromLatin1(obj->metaObject()->className()).mid(1);
+    next.Number = std::max(next.Number, 1);
+    for (;; ++next.Number) {
+      // One string per candidate, which the object keeps when it is free.
+      char digits[16];
+      const qsizetype length = AppendDecimal(digits, next.Number) - digits;
+      QString name;
+      name.reserve(next.Base.size() + length);
+      name.append(next.Base).append(QLatin1String(digits, length));
+      if (!Taken(name)) {
+        obj->SetName(name);
+        return;
+      }
+    }
   }
 
   // A section may rename its object through a Name line; the name it had may be the first
@@ -773,8 +955,14 @@ class TNameIndex {
  private:
   bool Taken(const QString& name) const { return name.isEmpty() || TComponent::NameTaken(fOwner, name); }
 
+  // Per class: the stem of its names (the class name without its first letter) and where the
+  // search for a free number resumes.
+  struct TNext {
+    QString Base;
+    int Number = 0;
+  };
   QObject* fOwner;
-  QHash<QString, int> fNext;
+  QHash<const QMetaObject*, TNext> fNext;
 };
 
 // Creates the object a section header names; null when the class is unknown, not a diagram
@@ -943,10 +1131,15 @@ bool DocumentReadInProgress() { return tDocumentRead != nullptr; }
 
 bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
                       const std::function<void(TDrawObject*)>& OnObjectLoaded, QString* error) {
-  QString text;
-  if (!ReadDocumentText(path, &text, error)) return false;
+  TDocumentContent content;
+  if (!ReadDocumentContent(path, &content, error)) return false;
   try {
-    LoadObjectsFromText(text, Owner, Parent, OnObjectLoaded);
+    if (content.Bytes.isEmpty()) {
+      LoadObjectsFromText(content.Text, Owner, Parent, OnObjectLoaded);
+    } else {
+      TEncodedLines lines(content.Bytes, content.Utf8);
+      LoadObjects(lines, Owner, Parent, OnObjectLoaded);
+    }
   } catch (const EToolkitError& e) {
     // A header name the toolkit refuses cannot reach here (such names are replaced), so this
     // is a document too large to read.
@@ -957,7 +1150,8 @@ bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
 }
 
 bool SaveDocumentFile(const QString& path, const QList<TDrawObject*>& Objects, QString* error) {
-  return WriteDocumentText(path, SaveObjectsToText(Objects), error);
+  return WriteDocumentStream(
+      path, [&Objects](QIODevice& out) { WriteDocumentUtf8(Objects, kUtf8ByteOrderMark, &out); }, error);
 }
 
 qint64 RefitPixels(const TDrawObject& Obj) { return RefitPixels(Obj.Buttons(), Obj.Margin()); }

@@ -182,20 +182,13 @@ void TSolidWithText::SaveToPropStrings() {
   TSolid::SaveToPropStrings();
   if (fStrings->Count() > 0) {
     AddPropString(QStringLiteral("Strings"), QStringLiteral("{"));
-    for (const QString& line : fStrings->List()) AddPropString(QString(), QStringLiteral("  ") + line);
+    for (const QString& line : fStrings->List()) AddPropTextLine(line);
     AddPropString(QString(), QStringLiteral("}"));
   }
   if (!fAction.isEmpty()) AddPropString(QStringLiteral("Action"), fAction);
-  TFont* f = Font();
-  AddPropString(QStringLiteral("Padding"), QString::number(fPadding));
-  AddPropString(QStringLiteral("Font.Charset"), QString::number(f->Charset()));
-  AddPropString(QStringLiteral("Font.Color"), ColorToPropText(f->Color()));
-  AddPropString(QStringLiteral("Font.Name"), f->Name());
-  AddPropString(QStringLiteral("Font.Size"), QString::number(f->Size()));
-  TPropInfo style;
-  FindPropInfo(f, QStringLiteral("Style"), &style);
-  AddPropString(QStringLiteral("Font.Style"), GetPropText(f, style));
-  AddPropString(QStringLiteral("Angle"), QString::number(Angle()));
+  AddPropNumber(QStringLiteral("Padding"), fPadding);
+  AddPropFont(Font());
+  AddPropNumber(QStringLiteral("Angle"), Angle());
 }
 
 void TSolidWithText::TextOutRotated(TCanvas* Canvas, int X, int Y, const QString& Text) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "component.h"
@@ -75,15 +76,18 @@ TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
 // line, and a scan comparing every name without regard to case made a good part of the read.
 struct TClassProps {
   QList<TPropInfo> List;
-  std::unordered_map<std::string, qsizetype> ByName;  // case-folded name -> index into List
+  // Looked up by a view of a folded name in a buffer of the caller's, without making a string.
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, qsizetype, THash, std::equal_to<>> ByName;  // case-folded name -> index into List
 };
 
 // The case-folded form of a property name. Published names are ASCII identifiers, so a name
-// that folds to anything else matches none (false). Short names stay in the string's own
-// buffer: no allocation for a look-up.
-Q_NEVER_INLINE bool FoldName(QStringView name, std::string* out) {
-  out->resize(static_cast<size_t>(name.size()));
-  char* d = out->data();
+// that folds to anything else matches none (false). out has room for name.size() characters.
+Q_NEVER_INLINE bool FoldName(QStringView name, char* out) {
+  char* d = out;
   for (QChar c : name) {
     char16_t u = c.unicode();
     // Property names are ASCII; only other characters need Unicode's folding (which may
@@ -101,7 +105,9 @@ TClassProps BuildClassProps(const QObject* obj) {
   for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
     std::string folded;
-    if (!FoldName(QString::fromLatin1(p.name()), &folded)) continue;  // no name a look-up could give
+    const QString name = QString::fromLatin1(p.name());
+    folded.resize(size_t(name.size()));
+    if (!FoldName(name, folded.data())) continue;  // no name a look-up could give
     // A redeclared property (same name lower in the chain) is listed once, where it was first
     // declared, with the most derived declaration, which wins a look-up.
     const auto it = props.ByName.find(folded);
@@ -155,15 +161,63 @@ bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out) {
 }
 
 bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out) {
-  if (!obj || name.isEmpty()) return false;
-  const TClassProps& props = ClassProps(obj);
-  thread_local std::string folded;
-  if (!FoldName(name, &folded)) return false;
-  const auto it = props.ByName.find(folded);
-  if (it == props.ByName.end()) return false;
-  if (out) *out = props.List.at(it->second);
-  return true;
+  const TPropInfo* info = FindProp(obj, name);
+  if (info && out) *out = *info;
+  return info;
 }
+
+namespace {
+// The answers of recent look-ups by class and name as spelt. A reader asks for the same few
+// names of the same few classes line after line; an exact match of the spelling skips the
+// folding and hashing of the name, which cost most of a look-up.
+struct TRecentLookup {
+  const QMetaObject* Class = nullptr;
+  QString Name;
+  const TPropInfo* Info = nullptr;
+};
+TRecentLookup& RecentLookup(const QMetaObject* mo, QStringView name) {
+  thread_local TRecentLookup recent[256];
+  size_t h = reinterpret_cast<quintptr>(mo) >> 4;
+  h = h * 31 + size_t(name.size());
+  h = h * 31 + name.front().unicode();
+  h = h * 31 + name.back().unicode();
+  if (name.size() > 2) h = h * 31 + name[name.size() / 2].unicode();
+  return recent[h % 256];
+}
+const TPropInfo* FindPropUncached(const QObject* obj, QStringView name);
+constexpr qsizetype kMaxRecentName = 64;
+}  // namespace
+
+const TPropInfo* FindProp(const QObject* obj, QStringView name) {
+  if (!obj || name.isEmpty()) return nullptr;
+  // Long names (no published one is) are not kept: hostile text could pin much memory here.
+  if (name.size() > kMaxRecentName) return FindPropUncached(obj, name);
+  const QMetaObject* mo = obj->metaObject();
+  TRecentLookup& recent = RecentLookup(mo, name);
+  if (recent.Class == mo && recent.Name == name) return recent.Info;
+  const TPropInfo* info = FindPropUncached(obj, name);
+  recent.Class = mo;
+  recent.Name = name.toString();
+  recent.Info = info;
+  return info;
+}
+
+namespace {
+const TPropInfo* FindPropUncached(const QObject* obj, QStringView name) {
+  const TClassProps& props = ClassProps(obj);
+  // Property names are short; a longer one is folded into a string of its own.
+  char buffer[64];
+  std::string longer;
+  char* folded = buffer;
+  if (name.size() > qsizetype(sizeof buffer)) {
+    longer.resize(size_t(name.size()));
+    folded = longer.data();
+  }
+  if (!FoldName(name, folded)) return nullptr;
+  const auto it = props.ByName.find(std::string_view(folded, size_t(name.size())));
+  return it == props.ByName.end() ? nullptr : &props.List.at(it->second);
+}
+}  // namespace
 
 bool ParseIntText(const QString& text, int* out) { return ParseIntText(QStringView(text), out); }
 
@@ -305,8 +359,19 @@ QString ParseError(const TPropInfo& info, QStringView text) {
 
 // Writes a parsed value through the setter; false when the property refuses it.
 bool WriteParsed(QObject* obj, const TPropInfo& info, const QVariant& value) {
-  if (info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set) {
-    // Enumeration properties take their own type; convert the integer to it.
+  const QMetaType type = info.Prop.metaType();
+  const bool enumeration = info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set;
+  // A value of the property's own type (or, for our enumerations, all held in an int, their
+  // bits) goes straight to the class's property call, as QMetaProperty::write hands it on once
+  // converted: its checks and conversions cost several times the setter on every line read.
+  if (value.metaType() == type || (enumeration && type.sizeOf() == sizeof(int) && value.metaType().id() == QMetaType::Int)) {
+    if (!obj || !info.Prop.isWritable()) return false;
+    int status = -1, flags = 0;
+    void* argv[] = {const_cast<void*>(value.constData()), nullptr, &status, &flags};
+    QMetaObject::metacall(obj, QMetaObject::WriteProperty, info.Prop.propertyIndex(), argv);
+    return true;
+  }
+  if (enumeration) {
     QVariant typed(info.Prop.metaType());
     QVariant iv = value;
     if (iv.convert(info.Prop.metaType())) typed = iv;
@@ -327,6 +392,10 @@ void SetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
 bool TrySetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
   QVariant value;
   return ParsePropText(info, text, &value) && WriteParsed(obj, info, value);
+}
+
+bool TrySetPropInt(QObject* obj, const TPropInfo& info, int value) {
+  return (info.Kind == TPropKind::Integer || info.Kind == TPropKind::Color) && WriteParsed(obj, info, QVariant(value));
 }
 
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info) {

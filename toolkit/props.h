@@ -26,6 +26,9 @@ QList<TPropInfo> GetPropList(const QObject* obj);
 // properties built on first use.
 bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out);
 bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out);
+// The same without a copy: the class's own entry, which lives as long as the program; null
+// when there is no such property.
+const TPropInfo* FindProp(const QObject* obj, QStringView name);
 
 // The value as a document writes it (integers decimal, colours "$" and 8 hex digits,
 // Booleans True/False, enumeration identifiers, sets "a,b", strings as they are).
@@ -39,6 +42,8 @@ void SetPropText(QObject* obj, const TPropInfo& info, QStringView text);
 // property refuses to be written (a setter may still throw its own errors). For readers of
 // hostile text, where values that do not parse are common and only skipped.
 bool TrySetPropText(QObject* obj, const TPropInfo& info, QStringView text);
+// The same for a number already parsed, on an integer or colour property.
+bool TrySetPropInt(QObject* obj, const TPropInfo& info, int value);
 
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info);
 void SetObjectProp(QObject* obj, const TPropInfo& info, QObject* value);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -636,6 +637,74 @@ TEST_F(PropTextTest, DocumentFilesRoundTripAndReportUnreadableFiles) {
   EXPECT_TRUE(error.contains(missing)) << error.toStdString();
   EXPECT_FALSE(SaveDocumentFile(dir.filePath(QStringLiteral("no/such/folder/x.vlmx")), {a}, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("x.vlmx"))) << error.toStdString();
+}
+
+// A document larger than the pieces files are read and written in, in every encoding and with
+// every kind of line end a file may have, reads back to the same objects.
+TEST_F(PropTextTest, LargeDocumentFilesReadTheSameInEveryEncodingAndLineEnd) {
+  QList<TDrawObject*> objects;
+  TProbe* previous = nullptr;
+  for (int i = 0; i < 2400; ++i) {
+    if (i % 500 == 7) {
+      auto* d = Add<TDataProbe>(QStringLiteral("D%1").arg(i));
+      d->DataStream()->Write(NoisyBytes(1000 + i));
+      objects << d;
+    }
+    auto* p = Add<TProbe>(QStringLiteral("P%1").arg(i));
+    // Sections of different lengths, so that the pieces end at every place within them.
+    QStringList lines{QStringLiteral("Gr\u00fc\u00dfe \u20ac %1 ").arg(i) + QString(i % 470, QLatin1Char('x'))};
+    for (int k = 0; k < i % 4; ++k) lines << QStringLiteral("line %1").arg(k);
+    p->Lines()->SetList(lines);
+    p->fCaption = QStringLiteral("caption %1").arg(i);
+    p->fHatch = static_cast<vcl::TBrushStyle>(i % 8);
+    p->SetLink(previous ? previous : p);
+    previous = p;
+    objects << p;
+  }
+  const QString text = SaveObjectsToText(objects);
+  ASSERT_GT(text.size(), 1100000);
+  QString lf = text, cr = text;
+  lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  cr.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  // Windows-1252 holds every character of the text, the euro sign at 0x80.
+  QByteArray cp1252 = text.toLatin1();
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == QChar(0x20AC)) cp1252[i] = char(0x80);
+  QByteArray utf16("\xFF\xFE", 2);
+  for (QChar c : text) utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+
+  QTemporaryDir dir;
+  const QString written = dir.filePath(QStringLiteral("written.vlmx"));
+  QString error;
+  ASSERT_TRUE(SaveDocumentFile(written, objects, &error)) << error.toStdString();
+  QFile file(written);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll() == QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"UTF-8, LF", QByteArray("\xEF\xBB\xBF") + lf.toUtf8()},
+      {"UTF-8, CR", QByteArray("\xEF\xBB\xBF") + cr.toUtf8()},
+      {"Windows-1252, CR LF", cp1252},
+      {"UTF-16 LE, CR LF", utf16},
+  };
+  QString path = written;
+  for (int c = -1; c < int(std::size(cases)); ++c) {
+    const char* name = c < 0 ? "as written" : cases[c].name;
+    if (c >= 0) {
+      path = dir.filePath(QString::number(c));
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      ASSERT_EQ(out.write(cases[c].bytes), cases[c].bytes.size());
+    }
+    QObject owner2;
+    TControlHost host2;
+    ASSERT_TRUE(LoadDocumentFile(path, &owner2, &host2, nullptr, &error)) << name;
+    const QString back = SaveObjectsToText(DrawObjectsOf(&host2));
+    EXPECT_TRUE(back == text) << name;
+  }
 }
 
 }  // namespace
