@@ -135,6 +135,11 @@ void TDiagramDocument::Clear() {
   ResetHistory();
 }
 
+void TDiagramDocument::MarkUnsaved() {
+  fClean = -1;
+  emit Changed();
+}
+
 QStringList TDiagramDocument::Text() const {
   LayOutDrawing(fSurface);
   QStringList lines;

@@ -551,6 +551,7 @@ void TAppForm::ConnectCommands() {
   ConnectDocumentCommands();
   ConnectAvailability();
   ConnectHelpCommands();
+  ConnectRecovery();
 }
 
 void TAppForm::FormCreate() {
