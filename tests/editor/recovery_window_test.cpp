@@ -325,6 +325,40 @@ TEST_F(RecoveryWindowTest, ACopyNamedOnTheCommandLineIsTakenOverWithoutAQuestion
   EXPECT_EQ(own->DocumentPath, QString()) << "the recovered drawing has no file until it is saved";
 }
 
+// The program started for each further copy: it opens the copy and takes it over.
+TEST_F(RecoveryWindowTest, TheProgramStartedWithRecoverTakesTheCopyOver) {
+  const QString program = QStringLiteral(VELLUMO_BINARY_DIR "/vellumo");
+  QProcess help;
+  help.start(program, {"--help"});
+  ASSERT_TRUE(help.waitForFinished(10000));
+  EXPECT_TRUE(help.readAllStandardOutput().contains("--recover FILE"));
+
+  const QString text = DocumentTextOf(document);
+  const QString state = dir.filePath("state");
+  LoadAppIdentity(QCoreApplication::applicationFilePath());
+  const QString folder = RecoveryFolder(state, AppCompanyName, AppProductName);
+  const QString copy = PlantCopy(folder, document, text, 30);
+  QProcess recovering;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_STATE_HOME", state);
+  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  recovering.setProcessEnvironment(env);
+  recovering.setProcessChannelMode(QProcess::MergedChannels);
+  recovering.start(program, {"--recover", copy});
+  ASSERT_TRUE(recovering.waitForStarted());
+  const QString own = RecoveryFileName(folder, recovering.processId());
+  EXPECT_TRUE(WaitUntil([&] { return !QFile::exists(copy) || recovering.state() != QProcess::Running; }, 20000));
+  EXPECT_EQ(recovering.state(), QProcess::Running) << recovering.readAll().constData();
+  EXPECT_FALSE(QFile::exists(copy));
+  const auto taken = ReadRecoveryFile(own);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->Text, text);
+  EXPECT_EQ(taken->Pid, recovering.processId());
+  recovering.kill();
+  recovering.waitForFinished();
+}
+
 // ---- A real instance, killed ----
 
 // The killed side: a window that opens the document, moves everything with the keys and
