@@ -49,6 +49,13 @@ void BM_RecoveryCopyOnTheGuiThread(benchmark::State& state) {
   form->FlushRecoveryCopy();
 }
 
+// Taking the text alone, of a drawing whose layout is settled: what the serializer costs.
+void BM_TextOfASettledDrawing(benchmark::State& state) {
+  auto form = StartOnScaleDocument(static_cast<int>(state.range(0)));
+  benchmark::DoNotOptimize(form->Document->WholeText());
+  for (auto _ : state) benchmark::DoNotOptimize(form->Document->WholeText());
+}
+
 // The same text written by the writer thread, which the window does not wait for.
 void BM_RecoveryCopyOnTheWriterThread(benchmark::State& state) {
   auto form = StartOnScaleDocument(static_cast<int>(state.range(0)));
@@ -66,6 +73,7 @@ void BM_RecoveryCopyOnTheWriterThread(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecoveryCopyOnTheGuiThread)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextOfASettledDrawing)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecoveryCopyOnTheWriterThread)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -147,6 +147,11 @@ QStringList TDiagramDocument::Text() const {
   return lines;
 }
 
+QString TDiagramDocument::WholeText() const {
+  LayOutDrawing(fSurface);
+  return SaveObjectsToText(DrawObjectsOf(fSurface));
+}
+
 bool TDiagramDocument::Save(const QString& path, QString* error) {
   if (!WriteDocumentFile(path, Text(), error)) return false;
   fFileName = path;

@@ -98,6 +98,9 @@ class TDiagramDocument : public QObject {
   bool Save(const QString& path, QString* error);
   // The document text as Save writes it (the drawing is laid out first).
   QStringList Text() const;
+  // The same text in one string, each line ended by CR LF: what the file holds after its
+  // byte-order mark. Made in one buffer, it costs a fraction of the lines.
+  QString WholeText() const;
 
   // ---- The history ----
   // A step opened while another is open joins it; the outermost EndStep records it.

@@ -3,8 +3,10 @@
 // normally, and the question about the copies of instances that ended without closing.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -18,13 +20,23 @@
 
 QString RecoveryFolderOverride;
 
+namespace {
+// Taking the text of a large drawing costs about a frame, so a copy that falls due while the
+// user is pressing keys or moving the mouse waits for a pause this long, and for at most one
+// interval.
+constexpr int kQuietMs = 300;
+}  // namespace
+
 // The window's recovery state. Destroyed with the window: a window that ends normally takes
 // its copy with it.
 class TRecoveryKeeper : public QObject {
  public:
   explicit TRecoveryKeeper(TAppForm* form) : QObject(form) {
     Timer.setTimerType(Qt::CoarseTimer);
-    form->installEventFilter(this);
+    Retry.setSingleShot(true);
+    // Sees the window's first showing and the user's input anywhere in the program.
+    qApp->installEventFilter(this);
+    LastInput.start();
   }
   ~TRecoveryKeeper() override {
     // The writer finishes what it was given, the removal last, before its thread ends.
@@ -37,19 +49,37 @@ class TRecoveryKeeper : public QObject {
   }
 
   QTimer Timer;
+  QTimer Retry;                             // a copy put off for a pause in the user's input
+  QElapsedTimer LastInput;                  // since the user's last key or mouse event
+  QElapsedTimer PutOffSince;                // valid while a due copy waits
   std::unique_ptr<TRecoveryWriter> Writer;  // made with the first copy
   bool Dirty = false;                       // the document changed since the last copy
   bool Written = false;                     // a copy of this instance stands (or is on its way)
   bool Asked = false;                       // the start-up question is done, or not wanted
+  bool Shown = false;                       // the window has been shown
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    // Asked on the next pass of the event loop after the window first shows, so the question
-    // stands on a window that is on screen.
-    if (e->type() == QEvent::Show) {
-      watched->removeEventFilter(this);
-      auto* form = static_cast<TAppForm*>(watched);
-      QTimer::singleShot(0, form, [form] { form->OfferRecovery(); });
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+        LastInput.restart();
+        break;
+      case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton) LastInput.restart();
+        break;
+      case QEvent::Show:
+        // Asked on the next pass of the event loop after the window first shows, so the
+        // question stands on a window that is on screen.
+        if (watched == parent() && !Shown) {
+          Shown = true;
+          auto* form = static_cast<TAppForm*>(watched);
+          QTimer::singleShot(0, form, [form] { form->OfferRecovery(); });
+        }
+        break;
+      default:
+        break;
     }
     return false;
   }
@@ -57,7 +87,22 @@ class TRecoveryKeeper : public QObject {
 
 void TAppForm::ConnectRecovery() {
   fRecovery = new TRecoveryKeeper(this);
-  connect(&fRecovery->Timer, &QTimer::timeout, this, [this] { WriteRecoveryCopy(); });
+  // A copy due while the user is busy waits for a pause, up to one interval.
+  const auto tick = [this] {
+    TRecoveryKeeper* k = fRecovery;
+    if (k->LastInput.elapsed() < kQuietMs && Document->IsModified() && k->Dirty) {
+      if (!k->PutOffSince.isValid()) k->PutOffSince.start();
+      if (k->PutOffSince.elapsed() < qint64(RecoveryInterval) * 1000) {
+        k->Retry.start(kQuietMs);
+        return;
+      }
+    }
+    k->PutOffSince.invalidate();
+    k->Retry.stop();
+    WriteRecoveryCopy();
+  };
+  connect(&fRecovery->Timer, &QTimer::timeout, this, tick);
+  connect(&fRecovery->Retry, &QTimer::timeout, this, tick);
   connect(Document, &TDiagramDocument::Changed, fRecovery, [this] { fRecovery->Dirty = true; });
   SetRecoveryInterval(RecoveryInterval);
 }
@@ -89,7 +134,7 @@ bool TAppForm::WriteRecoveryCopy() {
   // A command still under way has not settled its objects; the next tick takes them.
   if (!fRecovery->Dirty || Document->InStep()) return false;
   // Only taking the text costs the window time; encoding and writing run on the writer's thread.
-  fRecovery->EnsureWriter(RecoveryFolderPath())->Write(DocumentFileName(), RecoveryText(Document->Text()));
+  fRecovery->EnsureWriter(RecoveryFolderPath())->Write(DocumentFileName(), Document->WholeText());
   fRecovery->Dirty = false;
   fRecovery->Written = true;
   return true;

@@ -204,6 +204,21 @@ TEST_F(RecoveryWindowTest, AModifiedDocumentKeepsACopyThatSavingNewOpeningAndExi
   EXPECT_FALSE(messages.contains(kQuestion1));
 }
 
+TEST_F(RecoveryWindowTest, AUserWhoNeverPausesStillGetsACopy) {
+  WriteSettings(SettingsFolderOverride, 1);
+  const QString own = RecoveryFileName(folder, QCoreApplication::applicationPid());
+  auto form = MakeForm(document);
+  Show(form.get());
+  MoveEverything(form.get());
+  // A key every 50 ms leaves no pause for the copy; it is taken all the same, an interval late.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QTest::keyClick(form.get(), Qt::Key_Down);
+        return QFile::exists(own);
+      },
+      6000));
+}
+
 TEST_F(RecoveryWindowTest, RecoverOpensTheNewestHereAsAnUnsavedDrawingAndTheOthersInProgramsOfTheirOwn) {
   const QString newestText = DocumentTextOf(document);
   const QString newest = PlantCopy(folder, document, newestText, 10);
@@ -228,12 +243,18 @@ TEST_F(RecoveryWindowTest, RecoverOpensTheNewestHereAsAnUnsavedDrawingAndTheOthe
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->Text, newestText);
 
-  // Save asks for a file name, offering the one the drawing had.
+  // Save asks for a file name, offering the one the drawing had; a save that fails keeps the
+  // copy and the offer.
+  chosen << dir.filePath("missing/Saved.vlmx");
+  EXPECT_FALSE(form->actSaveClick());
+  EXPECT_TRUE(form->IsDocumentModified());
+  form->FlushRecoveryCopy();
+  EXPECT_TRUE(QFile::exists(own));
   const QString target = dir.filePath("Saved.vlmx");
   chosen << target;
   EXPECT_TRUE(form->actSaveClick());
-  ASSERT_EQ(offered.size(), 1);
-  EXPECT_EQ(QFileInfo(offered[0]).absoluteFilePath(), document);
+  ASSERT_EQ(offered.size(), 2);
+  for (const QString& path : offered) EXPECT_EQ(QFileInfo(path).absoluteFilePath(), document);
   EXPECT_EQ(DocumentTextOf(target), newestText);
   EXPECT_FALSE(form->IsDocumentModified());
   form->FlushRecoveryCopy();
@@ -348,7 +369,8 @@ TEST_F(RecoveryWindowTest, TheProgramStartedWithRecoverTakesTheCopyOver) {
   recovering.start(program, {"--recover", copy});
   ASSERT_TRUE(recovering.waitForStarted());
   const QString own = RecoveryFileName(folder, recovering.processId());
-  EXPECT_TRUE(WaitUntil([&] { return !QFile::exists(copy) || recovering.state() != QProcess::Running; }, 20000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return !QFile::exists(copy) || recovering.state() != QProcess::Running; }, 20000));
   EXPECT_EQ(recovering.state(), QProcess::Running) << recovering.readAll().constData();
   EXPECT_FALSE(QFile::exists(copy));
   const auto taken = ReadRecoveryFile(own);
