@@ -193,10 +193,11 @@ TEST_F(RecoveryWindowTest, AModifiedDocumentKeepsACopyThatSavingNewOpeningAndExi
     EXPECT_EQ(copy->Pid, QCoreApplication::applicationPid());
 
     end(form);
+    const bool atOnce = std::string(name) != "Undo to the saved state";
     if (form) {
-      // An undone edit goes with the next tick; the others at once.
-      WaitUntil([&] { return !QFile::exists(own); }, 3000);
+      // Saving, New and Open remove it at once; an undone edit, with the next tick.
       form->FlushRecoveryCopy();
+      if (!atOnce) WaitUntil([&] { return !QFile::exists(own); }, 3000);
     }
     EXPECT_FALSE(QFile::exists(own)) << name;
     EXPECT_TRUE(CopyFiles().isEmpty()) << name;
