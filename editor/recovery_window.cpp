@@ -173,7 +173,7 @@ bool TAppForm::OpenRecoveredCopy(const TRecoveryCopy& copy, QString* error) {
   fRecovery->Dirty = true;
   WriteRecoveryCopy();
   FlushRecoveryCopy();
-  if (fRecovery->Writer->LastError().isEmpty() && copy.FileName != OwnRecoveryFile())
+  if (fRecovery->Written && fRecovery->Writer->LastError().isEmpty() && copy.FileName != OwnRecoveryFile())
     QFile::remove(copy.FileName);
   return true;
 }
