@@ -28,6 +28,7 @@ struct TCommandLine {
   TCommand Command = TCommand::RunEditor;
   QByteArray Document;      // the document to open, or to export
   QByteArray ExportTarget;  // --export: the picture to write
+  QByteArray RecoveryFile;  // --recover: the recovery copy to open
   QString Error;
 };
 
@@ -61,13 +62,25 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
       cl.Command = TCommand::Export;
       cl.ExportTarget = argv[++i];
       cl.Document = argv[++i];
+    } else if (arg == QStringLiteral("--recover")) {
+      if (i + 1 >= argc) {
+        cl.Command = TCommand::Error;
+        cl.Error = QStringLiteral("--recover needs an argument: the recovery copy FILE");
+        return cl;
+      }
+      cl.RecoveryFile = argv[++i];
     } else {
       cl.Command = TCommand::Error;
       cl.Error = QStringLiteral("unknown option: %1").arg(arg);
       return cl;
     }
   }
-  if (plain.size() > (cl.Command == TCommand::Export ? 0 : 1)) {
+  if (!cl.RecoveryFile.isEmpty() && cl.Command == TCommand::RunEditor && !plain.isEmpty()) {
+    // The recovered drawing takes the window: a document named too would have nowhere to go.
+    cl.Command = TCommand::Error;
+    cl.Error = QStringLiteral("--recover opens no other document: %1")
+                   .arg(DisplayFileName(DecodeFileName(plain.join(' '))));
+  } else if (plain.size() > (cl.Command == TCommand::Export ? 0 : 1)) {
     cl.Command = TCommand::Error;
     cl.Error = QStringLiteral("too many arguments: %1").arg(DisplayFileName(DecodeFileName(plain.join(' '))));
   } else if (!plain.isEmpty()) {
@@ -80,12 +93,16 @@ QString HelpText(const char* program) {
   return QStringLiteral(
              "Usage: %1 [DOCUMENT.vlmx]\n"
              "       %1 --export OUT DOCUMENT.vlmx\n"
+             "       %1 --recover FILE\n"
              "\n"
              "Vellumo, a diagram editor. Opens DOCUMENT.vlmx when one is named.\n"
              "\n"
              "Options:\n"
              "  --export OUT DOCUMENT.vlmx  draw the document into OUT (.png, .svg, .pdf) or\n"
              "                              write it again (.vlmx), without opening a window\n"
+             "  --recover FILE              open the unsaved drawing kept in the recovery copy\n"
+             "                              FILE (left by a Vellumo that was not closed\n"
+             "                              properly) as a new, unsaved document\n"
              "  --version                   print the program's name and version and exit\n"
              "  -h, --help                  print this help and exit\n"
              "  --                          end of options: the next argument is a document")
@@ -142,7 +159,7 @@ int ShowVersion(int argc, char** argv) {
   return EXIT_SUCCESS;
 }
 
-int RunEditor(int argc, char** argv, const QByteArray& nativeDocument) {
+int RunEditor(int argc, char** argv, const QByteArray& nativeDocument, const QByteArray& recoveryFile) {
   // Held for the process's life; it does not keep other instances from starting.
   TNamedMutex mutex(QStringLiteral("QUORVANE_Vellumo"));
   TApplication app(argc, argv);
@@ -160,6 +177,7 @@ int RunEditor(int argc, char** argv, const QByteArray& nativeDocument) {
     TApplication::ShowException(QString::fromLocal8Bit(ex.what()));
     return EXIT_FAILURE;
   }
+  if (!recoveryFile.isEmpty()) form->RecoverFromFile(FileNameFromArgument(recoveryFile));
   form->show();
   return app.exec();
 }
@@ -185,5 +203,5 @@ int main(int argc, char** argv) {
       break;
   }
   EnsureRuntimeDir();
-  return RunEditor(argc, argv, cl.Document);
+  return RunEditor(argc, argv, cl.Document, cl.RecoveryFile);
 }

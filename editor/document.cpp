@@ -135,11 +135,21 @@ void TDiagramDocument::Clear() {
   ResetHistory();
 }
 
+void TDiagramDocument::MarkUnsaved() {
+  fClean = -1;
+  emit Changed();
+}
+
 QStringList TDiagramDocument::Text() const {
   LayOutDrawing(fSurface);
   QStringList lines;
   SaveObjectsToStrings(DrawObjectsOf(fSurface), lines);
   return lines;
+}
+
+QString TDiagramDocument::WholeText() const {
+  LayOutDrawing(fSurface);
+  return SaveObjectsToText(DrawObjectsOf(fSurface));
 }
 
 bool TDiagramDocument::Save(const QString& path, QString* error) {

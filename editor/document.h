@@ -90,11 +90,17 @@ class TDiagramDocument : public QObject {
   void Replace(const QString& path, TStagedObjects& staged);
   // Frees every object: an untitled, unchanged document with an empty history.
   void Clear();
+  // The drawing counts as changed until it is saved: no step of the history leads back to a
+  // saved state (a drawing recovered after a crash was never saved as it stands).
+  void MarkUnsaved();
   // Writes the drawing to path; on success the document is that file and unmodified. False
   // with an English message naming the file in *error otherwise (nothing changes then).
   bool Save(const QString& path, QString* error);
   // The document text as Save writes it (the drawing is laid out first).
   QStringList Text() const;
+  // The same text in one string, each line ended by CR LF: what the file holds after its
+  // byte-order mark. Made in one buffer, it costs a fraction of the lines.
+  QString WholeText() const;
 
   // ---- The history ----
   // A step opened while another is open joins it; the outermost EndStep records it.

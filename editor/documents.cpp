@@ -144,6 +144,7 @@ void TAppForm::New1Click() {
   EndDragStep();
   if (!QuerySaveChanges()) return;
   Document->Clear();
+  DropRecoveryCopy();
   SetDocumentCaption(QString());
   DocumentChanged();
 }
@@ -164,6 +165,7 @@ bool TAppForm::OpenDocument(const QString& Path) {
 
 void TAppForm::ReplaceDocument(const QString& path, TStagedObjects& staged) {
   Document->Replace(path, staged);
+  DropRecoveryCopy();
   // A freshly opened document has no selection, whatever SetupObject did.
   UnfocusAllObjects();
   SetDocumentCaption(path);
@@ -178,6 +180,7 @@ bool TAppForm::SaveDocument(const QString& Path) {
     ShowFileError(error);
     return false;
   }
+  DropRecoveryCopy();
   SetDocumentCaption(Path);
   fOpenDialogPath = Path;
   RememberRecent(Document->FileName());
@@ -236,12 +239,14 @@ bool TAppForm::actSaveClick() {
 
 bool TAppForm::actSaveAsClick() {
   QFileDialog* dialog = SaveDialog1();
-  PrepareFileDialog(dialog, DocumentFileName());
+  // A recovered drawing has no file of its own; the dialog offers the one it came from.
+  const QString offered = DocumentFileName().isEmpty() ? fRecoveredPath : DocumentFileName();
+  PrepareFileDialog(dialog, offered);
   if (!ExecuteFileDialog(dialog)) return false;
   const QString path = ChosenFile(dialog);
   // A failed write keeps the document where it was: the next Save goes to the old path.
   if (path.isEmpty() || !SaveDocument(path)) {
-    PrepareFileDialog(dialog, DocumentFileName());
+    PrepareFileDialog(dialog, offered);
     return false;
   }
   return true;

@@ -55,6 +55,8 @@ extern bool SaveSettingsOnExit;
 // When not empty, start-up keeps the settings here instead of choosing a folder: test
 // programs give their windows a folder of their own this way. Ends with '/'.
 extern QString SettingsFolderOverride;
+// The same for the folder of recovery copies (ends with '/'); empty: the user's state folder.
+extern QString RecoveryFolderOverride;
 
 // The application object's title; window captions of documents start with it.
 inline const QString ApplicationTitle = QStringLiteral("Vellumo");
@@ -441,6 +443,38 @@ class TAppForm : public QMainWindow {
 
   // Records the whole drawing and shows it in the print preview, modally (print_preview.cpp).
   void actPrintClick();
+
+  // ---- Crash recovery (recovery_window.cpp) ----
+  // Seconds between recovery copies of a modified document ([Setup] RecoveryInterval); 0: none.
+  int RecoveryInterval = 60;
+  void SetRecoveryInterval(int seconds);
+  // Where every instance keeps its recovery copy; ends with '/'.
+  QString RecoveryFolderPath() const;
+  // This instance's copy.
+  QString OwnRecoveryFile() const;
+  // Hands the modified document's text to the writer thread now; removes the copy when the
+  // document is unchanged. The timer calls it; answers whether a copy was handed over.
+  bool WriteRecoveryCopy();
+  // Waits until the writer thread has done what it was given.
+  void FlushRecoveryCopy();
+  // Opens the copy in `file` in this window as a modified, untitled document, taking the copy
+  // over (the --recover option); a damaged, foreign or still-used copy is reported, not opened.
+  // No question about other copies is asked then.
+  bool RecoverFromFile(const QString& file);
+  // The question about the copies of instances that ended without closing; asked once, when
+  // the window is first shown.
+  void OfferRecovery();
+
+ private:
+  // Recovery copies: the timer, the writer and the first-show question.
+  void ConnectRecovery();
+  // The document is what its file says, or new: its copy goes, and so does the path offered.
+  void DropRecoveryCopy();
+  bool OpenRecoveredCopy(const struct TRecoveryCopy& copy, QString* error);
+  class TRecoveryKeeper* fRecovery = nullptr;
+  // The path a recovered untitled document had; Save As offers it.
+  QString fRecoveredPath;
+  // ---- End of crash recovery ----
 
  protected:
   void changeEvent(QEvent* e) override;

@@ -552,6 +552,7 @@ void TAppForm::ConnectCommands() {
   ConnectDocumentCommands();
   ConnectAvailability();
   ConnectHelpCommands();
+  ConnectRecovery();
 }
 
 void TAppForm::FormCreate() {

@@ -41,6 +41,18 @@ QString RecoveryFileName(const QString& folder, qint64 pid) {
   return WithSlash(folder) + QStringLiteral("instance-%1.recovery").arg(pid);
 }
 
+QString RecoveryText(const QStringList& lines) {
+  qsizetype size = 0;
+  for (const QString& line : lines) size += line.size() + 2;
+  QString text;
+  text.reserve(size);
+  for (const QString& line : lines) {
+    text += line;
+    text += QLatin1String("\r\n");
+  }
+  return text;
+}
+
 QByteArray RecoveryFileContent(qint64 pid, const QString& documentPath, const QString& text) {
   const QByteArray body = text.toUtf8();
   QByteArray out;
@@ -83,6 +95,18 @@ std::optional<TRecoveryCopy> ParseRecoveryFile(const QByteArray& content) {
   return copy;
 }
 
+std::optional<TRecoveryCopy> ReadRecoveryFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile() || info.size() > kMaxRecoveryFileSize) return std::nullopt;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::optional<TRecoveryCopy> copy = ParseRecoveryFile(f.readAll());
+  if (!copy) return std::nullopt;
+  copy->FileName = info.absoluteFilePath();
+  copy->Written = info.lastModified();
+  return copy;
+}
+
 bool IsProcessRunning(qint64 pid) {
   if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -93,17 +117,12 @@ QList<TRecoveryCopy> OrphanedRecoveryCopies(const QString& folder) {
   const QFileInfoList files =
       QDir(folder).entryInfoList({QStringLiteral("instance-*.recovery")}, QDir::Files | QDir::NoSymLinks);
   for (const QFileInfo& info : files) {
-    if (info.size() > kMaxRecoveryFileSize) continue;
-    QFile f(info.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    std::optional<TRecoveryCopy> copy = ParseRecoveryFile(f.readAll());
+    std::optional<TRecoveryCopy> copy = ReadRecoveryFile(info.absoluteFilePath());
     // A copy whose writer still runs belongs to that instance; one under another instance's
     // name is not trusted to be what it says.
     if (!copy || IsProcessRunning(copy->Pid) ||
         info.absoluteFilePath() != RecoveryFileName(folder, copy->Pid))
       continue;
-    copy->FileName = info.absoluteFilePath();
-    copy->Written = info.lastModified();
     copies.append(std::move(*copy));
   }
   std::stable_sort(copies.begin(), copies.end(),
@@ -128,10 +147,9 @@ TRecoveryWriter::~TRecoveryWriter() {
 }
 
 void TRecoveryWriter::Write(const QString& documentPath, const QString& text) {
-  QByteArray content = RecoveryFileContent(fPid, documentPath, text);
   {
     std::lock_guard lock(fMutex);
-    fPending = std::move(content);
+    fPending = TPendingCopy{documentPath, text};
     fRemovePending = false;
   }
   fWake.notify_all();
@@ -162,16 +180,18 @@ void TRecoveryWriter::Run() {
     fWake.wait(lock, [this] { return fStop || fPending || fRemovePending; });
     // Work handed over before the end is still done: the last copy, or its removal, must land.
     if (!fPending && !fRemovePending) return;
-    std::optional<QByteArray> content = std::move(fPending);
+    std::optional<TPendingCopy> copy = std::move(fPending);
     fPending.reset();
     const bool remove = fRemovePending;
     fRemovePending = false;
     fBusy = true;
     lock.unlock();
     QString reason;
-    if (content) {
+    if (copy) {
+      const QByteArray content = RecoveryFileContent(fPid, copy->DocumentPath, copy->Text);
+      copy.reset();
       QDir().mkpath(fFolder);
-      if (!WriteFileAtomically(fFileName, *content, &reason) && reason.isEmpty())
+      if (!WriteFileAtomically(fFileName, content, &reason) && reason.isEmpty())
         reason = QStringLiteral("the copy could not be written");
     } else if (remove) {
       QFile::remove(fFileName);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -25,12 +26,19 @@ struct TRecoveryCopy {
   QDateTime Written;     // the file's modification time
 };
 
+// A document's lines as the text of a copy: each line ended by CR LF.
+QString RecoveryText(const QStringList& lines);
+
 // The file's content for a copy: a header naming the format, the process and the document,
 // the text's length, the text, and an end marker, so that a file cut off anywhere, or one
 // of another kind, is recognised and never opened.
 QByteArray RecoveryFileContent(qint64 pid, const QString& documentPath, const QString& text);
 // The copy in `content`; nothing when it is damaged, cut off or foreign.
 std::optional<TRecoveryCopy> ParseRecoveryFile(const QByteArray& content);
+
+// The copy in the file at `path` (FileName and Written set); nothing when the file cannot be
+// read, is too large to be a copy, or is damaged, cut off or foreign.
+std::optional<TRecoveryCopy> ReadRecoveryFile(const QString& path);
 
 // The name of the copy of instance `pid` in `folder`.
 QString RecoveryFileName(const QString& folder, qint64 pid);
@@ -43,7 +51,8 @@ QList<TRecoveryCopy> OrphanedRecoveryCopies(const QString& folder);
 // Writes this instance's copy on a thread of its own, so that editing never waits for the
 // disk: Write hands over the text (taken on the GUI thread) and returns at once; when writes
 // come faster than the disk takes them, only the newest text is written. Remove deletes the
-// copy (after any write in progress). Every write replaces the file atomically.
+// copy (after any write in progress). Every write replaces the file atomically. The text is
+// encoded on the writer's thread too: handing it over costs no more than a reference.
 class TRecoveryWriter {
  public:
   TRecoveryWriter(const QString& folder, qint64 pid);
@@ -63,7 +72,10 @@ class TRecoveryWriter {
   qint64 fPid;
   mutable std::mutex fMutex;
   std::condition_variable fWake, fIdle;
-  std::optional<QByteArray> fPending;  // the content to write next
+  struct TPendingCopy {
+    QString DocumentPath, Text;
+  };
+  std::optional<TPendingCopy> fPending;  // the copy to write next
   bool fRemovePending = false;
   bool fBusy = false;
   bool fStop = false;

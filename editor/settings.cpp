@@ -32,6 +32,9 @@ constexpr int kMinStoredSize = 100;
 constexpr int kMaxPenWidth = 500;
 constexpr int kMaxFontSize = 1000;
 constexpr int kLastSystemColorIndex = 30;
+// Seconds between recovery copies: a day at most, 0 for none.
+constexpr int kDefaultRecoveryInterval = 60;
+constexpr int kMaxRecoveryInterval = 24 * 60 * 60;
 
 // A colour in the toolkit's form: 0x00BBGGRR, "none", or a system colour.
 bool IsColorValue(int32_t c) {
@@ -194,6 +197,8 @@ void TAppForm::LoadSettings() {
   const bool showGrid = ini.ReadBool(kSetup, QStringLiteral("ShowGrid"), true);
   actGrid->setChecked(showGrid);
   PaintBox1->SetVisible(showGrid);
+  SetRecoveryInterval(ReadIntegerIn(ini, kSetup, QStringLiteral("RecoveryInterval"), kDefaultRecoveryInterval,
+                                    0, kMaxRecoveryInterval));
 
   MakerBaseAddress = ReadMakerAddress(ini);
   ReadServiceSettings(ini);
@@ -225,6 +230,7 @@ void TAppForm::SaveSettings() {
   ini.WriteBool(kSetup, QStringLiteral("TestPrompt"), UseTextDialogPrompt1->isChecked());
   ini.WriteBool(kSetup, QStringLiteral("UseHitTest"), UseHitTest1->isChecked());
   ini.WriteBool(kSetup, QStringLiteral("ShowGrid"), actGrid->isChecked());
+  ini.WriteInteger(kSetup, QStringLiteral("RecoveryInterval"), RecoveryInterval);
 
   ini.WriteString(kMaker, QStringLiteral("BaseAddress"), MakerBaseAddress);
   WriteServiceSettings(ini);

@@ -15,6 +15,8 @@ class FreshSettingsFolder : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     fDir = std::make_unique<QTemporaryDir>();
     SettingsFolderOverride = fDir->path() + '/';
+    // Nor do they meet recovery copies of other tests, or of the user's own sessions.
+    RecoveryFolderOverride = fDir->path() + QStringLiteral("/recovery/");
   }
 
  private:

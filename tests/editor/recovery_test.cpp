@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "recovery_test_support.h"
+
 namespace {
 const QString kText =
     QStringLiteral("\xFEFF[TRectangle:Rectangle1]\r\nLeft=10\r\nStrings={\r\n  Grüße\r\n}\r\n\r\n");
@@ -20,14 +22,6 @@ void WriteRaw(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// The id of a process that has ended: a child that exited and was reaped.
-qint64 EndedPid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
-}
 }  // namespace
 
 TEST(RecoveryFile, RoundTripsTextAndDocument) {

@@ -57,7 +57,7 @@ const QByteArray kEveryKey =
     "[DefSolid]\nFontName=DejaVu Sans\nFontSize=12\nFontStyle=6\nColor=12345\nShadowSize=7\n"
     "ShadowColor=-16777201\nPenColor=4210752\nPenWidth=3\nPenStyle=1\n\n"
     "[Background]\nColor=15790320\n\n"
-    "[Setup]\nTestPrompt=1\nUseHitTest=0\nShowGrid=0\nUpdateNotifications=0\n\n"
+    "[Setup]\nTestPrompt=1\nUseHitTest=0\nShowGrid=0\nRecoveryInterval=15\nUpdateNotifications=0\n\n"
     "[Maker]\nBaseAddress=http://help.maker.example/vellumo/\nFeedbackAddress=https://maker.example/fb\n"
     "VersionAddress=https://maker.example/version.txt\nCACertificates=/etc/maker.pem\n";
 
@@ -120,7 +120,7 @@ TEST_F(Settings, FirstStartTakesTheDefaultsAndWritesACompleteFile) {
           "[DefSolid]\nFontName=Tahoma\nFontSize=8\nFontStyle=1\nColor=8454143\n"
           "ShadowSize=2\nShadowColor=12632256\nPenColor=0\nPenWidth=2\nPenStyle=0\n\n"
           "[Background]\nColor=-16777201\n\n"
-          "[Setup]\nTestPrompt=0\nUseHitTest=1\nShowGrid=1\nUpdateNotifications=1\n\n"
+          "[Setup]\nTestPrompt=0\nUseHitTest=1\nShowGrid=1\nRecoveryInterval=60\nUpdateNotifications=1\n\n"
           "[Maker]\nBaseAddress=https://www.quorvane.com/\n"
           "FeedbackAddress=https://www.quorvane.com/php/feedback.php\nVersionAddress=\nCACertificates=\n")
           .arg(place.x())
@@ -160,6 +160,7 @@ TEST_F(Settings, EveryKeyIsAppliedAndWrittenBackAsItWas) {
   EXPECT_FALSE(form->UseHitTest1->isChecked());
   EXPECT_FALSE(form->actGrid->isChecked());
   EXPECT_FALSE(form->PaintBox1->Visible());
+  EXPECT_EQ(form->RecoveryInterval, 15);
   EXPECT_EQ(form->MakerBaseAddress, "http://help.maker.example/vellumo/");
   EXPECT_EQ(form->FeedbackAddress, "https://maker.example/fb");
   EXPECT_EQ(form->VersionAddress, "https://maker.example/version.txt");
@@ -261,7 +262,7 @@ TEST_F(Settings, LinesOfOthersSurviveWriting) {
   const QByteArray after = ReadFile();
   EXPECT_TRUE(
       after.startsWith("; kept by hand\n[Setup]\nShowGrid=1\nExtra=keep me\nTestPrompt=0\nUseHitTest=1\n"
-                       "UpdateNotifications=1\n\n"
+                       "RecoveryInterval=60\nUpdateNotifications=1\n\n"
                        "[Plugins]\nPath=/opt/x\n\n[MainWinPos]\n"))
       << after.toStdString();
   // And the file reads back complete.
