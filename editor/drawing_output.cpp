@@ -203,7 +203,9 @@ struct TInkRows {
   bool Dashed = false;
 };
 
-std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds) {
+// Stops early, with fewer rows than objects, when goOn(objects measured so far) answers false.
+std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                              const std::function<bool(qsizetype)>& goOn) {
   constexpr int kSlack = 4;
   std::vector<TInkRows> rows;
   rows.reserve(objects.size());
@@ -211,6 +213,7 @@ std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawing
   TCanvas canvas(&device);
   canvas.Painter();
   for (TDrawObject* o : objects) {
+    if (rows.size() % 256 == 0 && !goOn(qsizetype(rows.size()))) break;
     device.Engine()->Reset();
     DrawOne(&canvas, o, bounds.MinLeft, bounds.MinTop);
     TInkRows r;
@@ -390,7 +393,7 @@ bool SetReason(QString* reason, const QString& why) {
 }  // namespace
 
 bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     TColor background, QString* reason, int bandRows) {
+                     TColor background, QString* reason, int bandRows, const TOutputProgress& progress) {
   if (!bounds.IsDrawable()) return SetReason(reason, QStringLiteral("the drawing is empty"));
   const int width = bounds.Width(), height = bounds.Height();
   if (qint64(width) * height > kMaxDrawingPixels)
@@ -406,7 +409,9 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   const int maxRows =
       static_cast<int>(std::max<qint64>(bandRows, std::min<qint64>(height, 4 * kStripPixels / width)));
 
-  const std::vector<TInkRows> ink = InkRows(objects, bounds);
+  const std::vector<TInkRows> ink = InkRows(
+      objects, bounds, [&](qsizetype done) { return !progress || progress(done, objects.size() + height); });
+  if (ink.size() != size_t(objects.size())) return SetReason(reason, QString::fromLatin1(kOutputCancelled));
   const QColor fill = ToQColor(ColorToRGB(background));
   TPngWriter png(out);
   if (!png.Start(width, height)) return SetReason(reason, png.Reason());
@@ -451,6 +456,9 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
       canvas.Release();
     }
     if (!waitForEncoder()) return SetReason(reason, png.Reason());
+    // The work is counted as the objects measured and the rows drawn.
+    if (progress && !progress(objects.size() + top, objects.size() + height))
+      return SetReason(reason, QString::fromLatin1(kOutputCancelled));
     encoder = std::thread([&png, &encoded, &strip, rows] { encoded = png.Rows(strip, rows); });
     top = end;
     slot = 1 - slot;
@@ -459,8 +467,8 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   return png.Finish() || SetReason(reason, png.Reason());
 }
 
-void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     const QString& title, int chunkObjects) {
+bool WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title, int chunkObjects, const TOutputProgress& progress) {
   if (chunkObjects <= 0) chunkObjects = 1000;
   const QSize size(std::max(0, bounds.Width()), std::max(0, bounds.Height()));
   WriteSvgHeader(out, size, title);
@@ -471,7 +479,7 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
       DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
     }
     WriteSvgFooter(out);
-    return;
+    return true;
   }
   // Chunks of objects are written side by side, one per processor, each into a buffer of its
   // own, a batch at a time, so that at most one batch is held in memory; the buffers then go out
@@ -503,12 +511,14 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
     for (const std::exception_ptr& e : errors)
       if (e) std::rethrow_exception(e);
     for (const QByteArray& text : texts) out.write(text);
+    if (progress && !progress(std::min(objects.size(), batch + step * workers), objects.size())) return false;
   }
   WriteSvgFooter(out);
+  return true;
 }
 
-void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     const QString& title) {
+bool WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title, const TOutputProgress& progress) {
   QPdfWriter pdf(&out);
   // One device pixel is one screen pixel, so sizes and fonts come out as on the screen.
   pdf.setResolution(TFont::PixelsPerInch);
@@ -519,5 +529,14 @@ void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const T
   pdf.setTitle(title);
   pdf.setCreator(QStringLiteral("Vellumo"));
   TCanvas canvas(&pdf);
-  DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+  canvas.Painter();  // a page even when no object paints anything
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    if (progress && i % 64 == 0 && !progress(i, objects.size())) {
+      canvas.Release();
+      return false;
+    }
+    DrawOne(&canvas, objects[i], bounds.MinLeft, bounds.MinTop);
+  }
+  canvas.Release();
+  return true;
 }

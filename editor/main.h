@@ -442,6 +442,17 @@ class TAppForm : public QMainWindow {
   // Records the whole drawing and shows it in the print preview, modally (print_preview.cpp).
   void actPrintClick();
 
+  // ---- File > Export... (export_window.cpp) ----
+  // The whole drawing as a PNG, SVG or PDF picture, the format from the dialog's filter; a
+  // progress dialog with Cancel shows once it takes longer than ExportProgressDelay ms.
+  QAction* actExport = nullptr;
+  QAction* CreateExportAction();
+  void actExportClick();
+  QFileDialog* ExportDialog1();
+  int ExportProgressDelay = 500;
+  QPointer<QFileDialog> fExportDialog1;
+  QString fExportPath;  // the last picture exported, where the dialog starts next time
+
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "headless_export.h"
+#include "headless_run.h"
 #include "types.h"
 
 namespace {
@@ -57,29 +57,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-struct ExportResult {
-  int exitCode = -1;
-  QString err;
-};
-
 // Runs the export in this process with stderr captured.
-ExportResult Export(const QString& out, const QString& doc) {
-  ExportResult r;
-  QTemporaryFile capture;
-  if (!capture.open()) {
-    ADD_FAILURE() << "no temporary file";
-    return r;
-  }
-  std::fflush(stderr);
-  const int saved = dup(fileno(stderr));
-  dup2(capture.handle(), fileno(stderr));
-  r.exitCode = RunHeadlessExport(out, doc);
-  std::fflush(stderr);
-  dup2(saved, fileno(stderr));
-  close(saved);
-  r.err = QString::fromLocal8Bit(FileBytes(capture.fileName()));
-  return r;
-}
+ExportResult Export(const QString& out, const QString& doc) { return RunExportCapturingStderr(out, doc); }
 
 QRgb Rgb(TColor c) { return ToQColor(ColorToRGB(c)).rgb(); }
 
