@@ -284,10 +284,6 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
                      TColor background, QString* reason, int bandRows, const TOutputProgress& progress) {
   if (!bounds.IsDrawable()) return SetReason(reason, QStringLiteral("the drawing is empty"));
   const int width = bounds.Width(), height = bounds.Height();
-  if (qint64(width) * height > kMaxDrawingPixels)
-    return SetReason(
-        reason,
-        QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
   // Strips of about 16 MB, up to 64 MB where a dashed object would otherwise be cut: large
   // enough that few objects are drawn twice, small enough that the picture's size no longer
   // decides the memory used.

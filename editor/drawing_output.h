@@ -36,7 +36,8 @@ void DrawObjects(TCanvas* canvas, const QList<TDrawObject*>& objects, int origin
 // background is drawn.
 QPicture DrawingPicture(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds);
 
-// A picture larger than this (a quarter of a gigapixel) is refused rather than allocated.
+// A picture held whole in memory larger than this (a quarter of a gigapixel) is refused rather
+// than allocated.
 inline constexpr qint64 kMaxDrawingPixels = qint64(1) << 28;
 
 // The whole drawing as one picture on the background colour, as "Copy as Bitmap" gives it.
@@ -51,9 +52,10 @@ inline const char* const kOutputCancelled = "cancelled";
 
 // Writes the drawing as a PNG picture on the background colour, with the same pixels as
 // DrawingImage, but drawn and encoded a strip of bandRows rows at a time (0: a strip of a few
-// megabytes) so that memory does not grow with the picture's area. False with the reason in
-// *reason (may be null) when the picture cannot be made; failures of the device itself are the
-// device's to report.
+// megabytes) so that memory does not grow with the picture's area, which has no limit here
+// (a strip's memory grows with the width alone). False with the reason in *reason (may be
+// null) when the picture cannot be made; failures of the device itself are the device's to
+// report.
 bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
                      TColor background, QString* reason, int bandRows = 0,
                      const TOutputProgress& progress = TOutputProgress());
