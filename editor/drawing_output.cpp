@@ -10,9 +10,14 @@
 #include <QTextItem>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "drawobject.h"
 #include "graphics.h"
@@ -273,6 +278,27 @@ std::vector<int> StripEnds(const std::vector<TInkRows>& ink, int height, int ban
   return ends;
 }
 
+// A strip's picture in memory of its own, backed by huge pages where the system offers them: a
+// fresh strip is otherwise filled a 4 KB page fault at a time, which costs as much as drawing it.
+QImage StripImage(int width, int rows) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHugePage = size_t(2) << 20;
+  const size_t bytes = size_t(width) * 4 * size_t(rows);
+  if (bytes >= kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
+      ::madvise(memory, rounded, MADV_HUGEPAGE);
+      QImage image(
+          static_cast<uchar*>(memory), width, rows, qsizetype(width) * 4, QImage::Format_RGB32,
+          [](void* p) { std::free(p); }, memory);
+      if (!image.isNull()) return image;
+      std::free(memory);
+    }
+  }
+#endif
+  return QImage(width, rows, QImage::Format_RGB32);
+}
+
 bool SetReason(QString* reason, const QString& why) {
   if (reason) *reason = why;
   return false;
@@ -311,7 +337,7 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
     QImage& strip = strips[slot];
     if (strip.height() < rows) {
       strip = QImage();  // the old strip goes before the larger one comes
-      strip = QImage(width, rows, QImage::Format_RGB32);
+      strip = StripImage(width, rows);
       if (strip.isNull()) {
         png.Wait();
         return SetReason(
