@@ -19,12 +19,12 @@ constexpr quint32 kAdlerBase = 65521;
 
 // Each row gets the "up" filter: a diagram's rows repeat the row above over large areas, and
 // such a row becomes zeros, which compress to almost nothing. above is null for the first row
-// of the picture.
-void FilterRow(const quint32* row, const quint32* above, size_t width, unsigned char* out) {
+// of the picture. Answers whether the row repeats the one above.
+bool FilterRow(const quint32* row, const quint32* above, size_t width, unsigned char* out) {
   *out++ = 2;
   if (above && std::memcmp(row, above, width * 4) == 0) {
     std::memset(out, 0, width * 3);
-    return;
+    return true;
   }
   for (size_t x = 0; x < width; ++x) {
     const quint32 p = row[x], q = above ? above[x] : 0;
@@ -33,37 +33,22 @@ void FilterRow(const quint32* row, const quint32* above, size_t width, unsigned 
     out[2] = static_cast<unsigned char>(p - q);
     out += 3;
   }
+  return false;
 }
 
-// Adler-32 of the filtered bytes, mostly zeros: a run of zeros adds nothing to the first sum and
-// the first sum once per byte to the second.
-quint32 Adler(quint32 adler, const unsigned char* p, size_t n) {
-  quint64 s1 = adler & 0xffff, s2 = adler >> 16;
-  while (n > 0) {
-    // Small enough that neither sum can overflow before it is reduced.
-    const size_t block = std::min<size_t>(n, size_t(1) << 16);
-    size_t i = 0;
-    for (; i + 32 <= block; i += 32) {
-      quint64 w[4];
-      std::memcpy(w, p + i, sizeof w);
-      if ((w[0] | w[1] | w[2] | w[3]) == 0) {
-        s2 += 32 * s1;
-        continue;
-      }
-      for (size_t j = i; j < i + 32; ++j) {
-        s1 += p[j];
-        s2 += s1;
-      }
-    }
-    for (; i < block; ++i) {
-      s1 += p[i];
-      s2 += s1;
-    }
-    s1 %= kAdlerBase;
-    s2 %= kAdlerBase;
-    p += block;
-    n -= block;
-  }
+quint32 Checksum(quint32 adler, const unsigned char* p, size_t n) {
+#ifdef VELLUMO_HAVE_ISAL
+  return isal_adler32(adler, p, n);
+#else
+  return quint32(adler32_z(adler, p, n));
+#endif
+}
+
+// The Adler-32 checksum after a filtered row that repeats the one above: its filter type 2 and
+// then zeros, which add nothing to the first sum and the first sum once each to the second.
+quint32 RepeatedRowChecksum(quint32 adler, size_t width) {
+  const quint64 s1 = ((adler & 0xffff) + 2) % kAdlerBase;
+  const quint64 s2 = ((adler >> 16) + s1 + (3 * width % kAdlerBase) * s1) % kAdlerBase;
   return quint32(s2 << 16 | s1);
 }
 
@@ -166,14 +151,11 @@ struct TPngEncoder::TPart {
           const auto* row = reinterpret_cast<const quint32*>(strip.constScanLine(y + i));
           const auto* up =
               y + i == first ? above : reinterpret_cast<const quint32*>(strip.constScanLine(y + i - 1));
-          FilterRow(row, up, width, Filtered.data() + size_t(i) * rowBytes);
+          unsigned char* const filtered = Filtered.data() + size_t(i) * rowBytes;
+          Adler = FilterRow(row, up, width, filtered) ? RepeatedRowChecksum(Adler, width)
+                                                      : Checksum(Adler, filtered, rowBytes);
         }
         const size_t bytes = size_t(rows) * rowBytes;
-#ifdef VELLUMO_HAVE_ISAL
-        Adler = isal_adler32(Adler, Filtered.data(), bytes);
-#else
-        Adler = ::Adler(Adler, Filtered.data(), bytes);
-#endif
         Length += qint64(bytes);
         if (!Deflate(Filtered.data(), bytes, Z_NO_FLUSH)) {
           Error = QStringLiteral("the compressor failed");
