@@ -61,8 +61,8 @@ QByteArray Be32(quint32 v) {
 }  // namespace
 
 // One share of a strip's rows: filtered and deflated into raw deflate blocks that end on a byte
-// boundary, so that the shares can follow each other in one stream. Intel's ISA-L compresses
-// several times faster than zlib at a similar size where it is installed.
+// boundary, so that the shares can follow each other in one stream. Where it is installed,
+// Intel's ISA-L compresses several times faster than zlib, and diagrams smaller too.
 struct TPngEncoder::TPart {
 #ifdef VELLUMO_HAVE_ISAL
   isal_zstream Z{};
