@@ -75,6 +75,7 @@ void TAppForm::ActionManager1Update() {
   actCopyAsBitmap->setEnabled(hasObj);
   actCopyAsMetafile->setEnabled(actCopyAsBitmap->isEnabled());
   actPrint->setEnabled(actCopyAsBitmap->isEnabled());
+  actExport->setEnabled(hasObj);
   actBringToFront->setVisible(one);
   actSendToBack->setVisible(one);
   actFlip->setVisible(one &&

@@ -1,8 +1,5 @@
 #include "drawing_output.h"
 
-#include <png.h>
-#include <zlib.h>
-
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -13,13 +10,18 @@
 #include <QTextItem>
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include "drawobject.h"
 #include "graphics.h"
+#include "png_encoder.h"
 #include "svg_writer.h"
 #include "textboxes.h"
 
@@ -203,7 +205,9 @@ struct TInkRows {
   bool Dashed = false;
 };
 
-std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds) {
+// Stops early, with fewer rows than objects, when goOn(objects measured so far) answers false.
+std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                              const std::function<bool(qsizetype)>& goOn) {
   constexpr int kSlack = 4;
   std::vector<TInkRows> rows;
   rows.reserve(objects.size());
@@ -211,6 +215,7 @@ std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawing
   TCanvas canvas(&device);
   canvas.Painter();
   for (TDrawObject* o : objects) {
+    if (rows.size() % 256 == 0 && !goOn(qsizetype(rows.size()))) break;
     device.Engine()->Reset();
     DrawOne(&canvas, o, bounds.MinLeft, bounds.MinTop);
     TInkRows r;
@@ -224,115 +229,6 @@ std::vector<TInkRows> InkRows(const QList<TDrawObject*>& objects, const TDrawing
   canvas.Release();
   return rows;
 }
-
-// ---- PNG through libpng ----
-//
-// libpng reports its own failures by longjmp: every call into it stands alone in a function that
-// holds no object with a destructor, so the jump never skips one.
-
-struct TPngSink {
-  QIODevice* Out = nullptr;
-  bool WriteFailed = false;
-  QString Error;
-  // libpng warns about each thing it finds wrong (a width beyond its limit) before it gives up
-  // with a general error ("Invalid IHDR data"): the first warning says why.
-  QString FirstWarning;
-};
-
-void PngWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<TPngSink*>(png_get_io_ptr(png));
-  // The device keeps the reason of its failure; later writes are pointless.
-  if (!sink->WriteFailed &&
-      sink->Out->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-    sink->WriteFailed = true;
-}
-
-void PngFlush(png_structp) {}
-
-void PngError(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
-  sink->Error = QString::fromLatin1(message);
-  png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
-  if (sink->FirstWarning.isEmpty()) sink->FirstWarning = QString::fromLatin1(message);
-}
-
-bool PngStart(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, png_get_error_ptr(png), PngWrite, PngFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const png_uint_32 dotsPerMeter = static_cast<png_uint_32>(std::lround(TFont::PixelsPerInch / 0.0254));
-  png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
-  // Diagrams are large flat areas: the fastest level with the "up" filter (identical rows become
-  // zeros) keeps the file small at a fraction of the default level's time.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_strategy(png, Z_RLE);
-  png_write_info(png, info);
-  // Our rows are 32-bit 0xffRRGGBB words: B, G, R, unused on a little-endian machine.
-  if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-  } else {
-    png_set_filler(png, 0, PNG_FILLER_BEFORE);
-  }
-  return true;
-}
-
-bool PngRows(png_structp png, png_bytepp rows, png_uint_32 count) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_write_rows(png, rows, count);
-  return true;
-}
-
-bool PngFinish(png_structp png, png_infop info) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_write_end(png, info);
-  return true;
-}
-
-class TPngWriter {
- public:
-  explicit TPngWriter(QIODevice& out) {
-    fSink.Out = &out;
-    fPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &fSink, PngError, PngWarning);
-    if (fPng) fInfo = png_create_info_struct(fPng);
-  }
-  ~TPngWriter() { png_destroy_write_struct(&fPng, fInfo ? &fInfo : nullptr); }
-  TPngWriter(const TPngWriter&) = delete;
-  TPngWriter& operator=(const TPngWriter&) = delete;
-
-  bool Start(int width, int height) {
-    if (!fInfo) return Failed(QStringLiteral("not enough memory for the PNG encoder"));
-    return PngStart(fPng, fInfo, png_uint_32(width), png_uint_32(height)) || Failed(fSink.Error);
-  }
-  // Encodes the first count rows of strip.
-  bool Rows(const QImage& strip, int count) {
-    fRowPointers.resize(size_t(count));
-    for (int y = 0; y < count; ++y) fRowPointers[size_t(y)] = const_cast<png_bytep>(strip.constScanLine(y));
-    return (PngRows(fPng, fRowPointers.data(), png_uint_32(count)) || Failed(fSink.Error)) &&
-           !fSink.WriteFailed;
-  }
-  bool Finish() { return (PngFinish(fPng, fInfo) || Failed(fSink.Error)) && !fSink.WriteFailed; }
-  const QString& Reason() const { return fReason; }
-
- private:
-  bool Failed(const QString& why) {
-    fReason =
-        QStringLiteral("PNG encoding failed: ") + (fSink.FirstWarning.isEmpty() ? why : fSink.FirstWarning);
-    return false;
-  }
-
-  TPngSink fSink;
-  png_structp fPng = nullptr;
-  png_infop fInfo = nullptr;
-  std::vector<png_bytep> fRowPointers;
-  QString fReason;
-};
 
 // Where the strips end. A dashed outline cut by a strip's edge restarts its dash pattern there
 // (the rasteriser does not count the dashes of the part it clips away), so a strip ends, where it
@@ -382,6 +278,27 @@ std::vector<int> StripEnds(const std::vector<TInkRows>& ink, int height, int ban
   return ends;
 }
 
+// A strip's picture in memory of its own, backed by huge pages where the system offers them: a
+// fresh strip is otherwise filled a 4 KB page fault at a time, which costs as much as drawing it.
+QImage StripImage(int width, int rows) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHugePage = size_t(2) << 20;
+  const size_t bytes = size_t(width) * 4 * size_t(rows);
+  if (bytes >= kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
+      ::madvise(memory, rounded, MADV_HUGEPAGE);
+      QImage image(
+          static_cast<uchar*>(memory), width, rows, qsizetype(width) * 4, QImage::Format_RGB32,
+          [](void* p) { std::free(p); }, memory);
+      if (!image.isNull()) return image;
+      std::free(memory);
+    }
+  }
+#endif
+  return QImage(width, rows, QImage::Format_RGB32);
+}
+
 bool SetReason(QString* reason, const QString& why) {
   if (reason) *reason = why;
   return false;
@@ -390,13 +307,9 @@ bool SetReason(QString* reason, const QString& why) {
 }  // namespace
 
 bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     TColor background, QString* reason, int bandRows) {
+                     TColor background, QString* reason, int bandRows, const TOutputProgress& progress) {
   if (!bounds.IsDrawable()) return SetReason(reason, QStringLiteral("the drawing is empty"));
   const int width = bounds.Width(), height = bounds.Height();
-  if (qint64(width) * height > kMaxDrawingPixels)
-    return SetReason(
-        reason,
-        QStringLiteral("the drawing is too large for a picture (%1 x %2 pixels)").arg(width).arg(height));
   // Strips of about 16 MB, up to 64 MB where a dashed object would otherwise be cut: large
   // enough that few objects are drawn twice, small enough that the picture's size no longer
   // decides the memory used.
@@ -406,37 +319,27 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
   const int maxRows =
       static_cast<int>(std::max<qint64>(bandRows, std::min<qint64>(height, 4 * kStripPixels / width)));
 
-  const std::vector<TInkRows> ink = InkRows(objects, bounds);
+  const std::vector<TInkRows> ink = InkRows(
+      objects, bounds, [&](qsizetype done) { return !progress || progress(done, objects.size() + height); });
+  if (ink.size() != size_t(objects.size())) return SetReason(reason, QString::fromLatin1(kOutputCancelled));
   const QColor fill = ToQColor(ColorToRGB(background));
-  TPngWriter png(out);
-  if (!png.Start(width, height)) return SetReason(reason, png.Reason());
-
-  // Two strips: while one is being encoded on a second thread, the next is drawn into the other.
-  // The encoder touches only its strip, libpng's state and the device; the drawing stays on
-  // this thread.
+  const int dotsPerMeter = static_cast<int>(std::lround(TFont::PixelsPerInch / 0.0254));
+  // Two strips: while one is being encoded on other threads, the next is drawn into the other.
+  // The encoder touches only its strip, its own state and the device; the drawing stays on
+  // this thread. The strips outlive the encoder, which waits for its threads whatever way this
+  // function is left (an object's drawing may throw).
   QImage strips[2];
-  std::thread encoder;
-  bool encoded = true;
-  // Whatever way this function is left (an object's drawing may throw), the encoder is waited for.
-  struct TJoiner {
-    std::thread& Thread;
-    ~TJoiner() {
-      if (Thread.joinable()) Thread.join();
-    }
-  } joiner{encoder};
-  auto waitForEncoder = [&] {
-    if (encoder.joinable()) encoder.join();
-    return encoded;
-  };
+  TPngEncoder png(out, width, height, dotsPerMeter);
+  if (!png.Start()) return SetReason(reason, png.Reason());
   int top = 0, slot = 0;
   for (const int end : StripEnds(ink, height, bandRows, maxRows)) {
     const int rows = end - top;
     QImage& strip = strips[slot];
     if (strip.height() < rows) {
       strip = QImage();  // the old strip goes before the larger one comes
-      strip = QImage(width, rows, QImage::Format_RGB32);
+      strip = StripImage(width, rows);
       if (strip.isNull()) {
-        waitForEncoder();
+        png.Wait();
         return SetReason(
             reason, QStringLiteral("not enough memory for a strip of %1 x %2 pixels").arg(width).arg(rows));
       }
@@ -450,17 +353,19 @@ bool WriteDrawingPng(QIODevice& out, const QList<TDrawObject*>& objects, const T
           DrawOne(&canvas, objects[i], bounds.MinLeft, bounds.MinTop + top);
       canvas.Release();
     }
-    if (!waitForEncoder()) return SetReason(reason, png.Reason());
-    encoder = std::thread([&png, &encoded, &strip, rows] { encoded = png.Rows(strip, rows); });
+    if (!png.Wait()) return SetReason(reason, png.Reason());
+    // The work is counted as the objects measured and the rows drawn.
+    if (progress && !progress(objects.size() + top, objects.size() + height))
+      return SetReason(reason, QString::fromLatin1(kOutputCancelled));
+    png.Encode(strip, rows);
     top = end;
     slot = 1 - slot;
   }
-  if (!waitForEncoder()) return SetReason(reason, png.Reason());
   return png.Finish() || SetReason(reason, png.Reason());
 }
 
-void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     const QString& title, int chunkObjects) {
+bool WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title, int chunkObjects, const TOutputProgress& progress) {
   if (chunkObjects <= 0) chunkObjects = 1000;
   const QSize size(std::max(0, bounds.Width()), std::max(0, bounds.Height()));
   WriteSvgHeader(out, size, title);
@@ -471,7 +376,7 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
       DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
     }
     WriteSvgFooter(out);
-    return;
+    return true;
   }
   // Chunks of objects are written side by side, one per processor, each into a buffer of its
   // own, a batch at a time, so that at most one batch is held in memory; the buffers then go out
@@ -503,12 +408,14 @@ void WriteDrawingSvg(QIODevice& out, const QList<TDrawObject*>& objects, const T
     for (const std::exception_ptr& e : errors)
       if (e) std::rethrow_exception(e);
     for (const QByteArray& text : texts) out.write(text);
+    if (progress && !progress(std::min(objects.size(), batch + step * workers), objects.size())) return false;
   }
   WriteSvgFooter(out);
+  return true;
 }
 
-void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
-                     const QString& title) {
+bool WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const TDrawingBounds& bounds,
+                     const QString& title, const TOutputProgress& progress) {
   QPdfWriter pdf(&out);
   // One device pixel is one screen pixel, so sizes and fonts come out as on the screen.
   pdf.setResolution(TFont::PixelsPerInch);
@@ -519,5 +426,14 @@ void WriteDrawingPdf(QIODevice& out, const QList<TDrawObject*>& objects, const T
   pdf.setTitle(title);
   pdf.setCreator(QStringLiteral("Vellumo"));
   TCanvas canvas(&pdf);
-  DrawObjects(&canvas, objects, bounds.MinLeft, bounds.MinTop);
+  canvas.Painter();  // a page even when no object paints anything
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    if (progress && i % 64 == 0 && !progress(i, objects.size())) {
+      canvas.Release();
+      return false;
+    }
+    DrawOne(&canvas, objects[i], bounds.MinLeft, bounds.MinTop);
+  }
+  canvas.Release();
+  return true;
 }

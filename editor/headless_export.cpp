@@ -17,6 +17,7 @@
 #include "graphics.h"
 #include "layout.h"
 #include "proptext.h"
+#include "translation.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class TExportError : public std::exception {
  public:
   explicit TExportError(QString message) : fMessage(std::move(message)), fBytes(fMessage.toLocal8Bit()) {}
   const char* what() const noexcept override { return fBytes.constData(); }
+  const QString& Message() const { return fMessage; }
 
  private:
   QString fMessage;
@@ -37,18 +39,50 @@ QString Native(const QString& path) { return DisplayFileName(QDir::toNativeSepar
 void WriteOutput(const QString& outPath, const std::function<bool(QIODevice&, QString*)>& write) {
   QString why;
   if (!WriteFileAtomically(outPath, write, &why))
-    throw TExportError(QStringLiteral("Cannot write \"%1\": %2").arg(Native(outPath), why));
+    throw TExportError(Translate(QStringLiteral("Cannot write \"%1\": %2")).arg(Native(outPath), why));
+}
+
+void CheckExportName(const QString& outPath, bool documents) {
+  const QString type = QFileInfo(outPath).suffix().toLower();
+  if (type == QLatin1String("png") || type == QLatin1String("svg") || type == QLatin1String("pdf") ||
+      (documents && type == QLatin1String("vlmx")))
+    return;
+  throw TExportError(
+      Translate(QStringLiteral("Cannot export to \"%1\": the name must end in .png, .svg, .pdf or .vlmx"))
+          .arg(Native(outPath)));
+}
+
+void WriteDrawingFile(const QString& outPath, const QList<TDrawObject*>& objects, const QString& docPath,
+                      const TOutputProgress& progress) {
+  CheckExportName(outPath, false);
+  const QString type = QFileInfo(outPath).suffix().toLower();
+  // Lines attached to solids far apart could need a bitmap of many gigabytes once fitted.
+  for (const TDrawObject* o : objects)
+    if (RefitPixels(*o) > kMaxDrawingPixels)
+      throw TExportError(
+          Translate(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)"))
+              .arg(Native(docPath), o->Name()));
+  const TDrawingBounds b = DrawingBounds(objects);
+  if (!b.IsDrawable())
+    throw TExportError(
+        Translate(
+            QStringLiteral("The document \"%1\" has nothing to draw right of and below the surface's origin"))
+            .arg(Native(docPath)));
+  const QString title = DisplayFileName(QFileInfo(docPath).fileName());
+  WriteOutput(outPath, [&](QIODevice& device, QString* why) {
+    if (type == QLatin1String("png")) return WriteDrawingPng(device, objects, b, clBtnFace, why, 0, progress);
+    const bool done = type == QLatin1String("svg") ? WriteDrawingSvg(device, objects, b, title, 0, progress)
+                                                   : WriteDrawingPdf(device, objects, b, title, progress);
+    if (!done && why) *why = QString::fromLatin1(kOutputCancelled);
+    return done;
+  });
 }
 
 // exiting: the process ends right after this export, so a successful export leaves the
 // document's objects to the system instead of tearing down tens of thousands of them one by one.
 int Export(const QString& outPath, const QString& docPath, bool exiting) {
+  CheckExportName(outPath, true);
   const QString type = QFileInfo(outPath).suffix().toLower();
-  if (type != QLatin1String("png") && type != QLatin1String("svg") && type != QLatin1String("pdf") &&
-      type != QLatin1String("vlmx"))
-    throw TExportError(
-        QStringLiteral("Cannot export to \"%1\": the name must end in .png, .svg, .pdf or .vlmx")
-            .arg(Native(outPath)));
 
   RegisterBundledFonts();
   RegisterGlyphonClasses();
@@ -67,8 +101,8 @@ int Export(const QString& outPath, const QString& docPath, bool exiting) {
   if (!LoadDocumentFile(docPath, &owner, &surface, nullptr, &error)) throw TExportError(error);
   const QList<TDrawObject*> objects = DrawObjectsOf(&surface);
   if (objects.isEmpty())
-    throw TExportError(
-        QStringLiteral("The document \"%1\" holds no diagram object to export").arg(Native(docPath)));
+    throw TExportError(Translate(QStringLiteral("The document \"%1\" holds no diagram object to export"))
+                           .arg(Native(docPath)));
 
   // Lines attached while loading take their places before anything reads them.
   LayOutDrawing(&surface);
@@ -77,25 +111,7 @@ int Export(const QString& outPath, const QString& docPath, bool exiting) {
     if (!SaveDocumentFile(outPath, objects, &error)) throw TExportError(error);
     return succeeded();
   }
-  // Lines attached to solids far apart could need a bitmap of many gigabytes once fitted.
-  for (const TDrawObject* o : objects)
-    if (RefitPixels(*o) > kMaxDrawingPixels)
-      throw TExportError(QStringLiteral("The document \"%1\" holds an object too large to draw (%2)")
-                             .arg(Native(docPath), o->Name()));
-  const TDrawingBounds b = DrawingBounds(objects);
-  if (!b.IsDrawable())
-    throw TExportError(
-        QStringLiteral("The document \"%1\" has nothing to draw right of and below the surface's origin")
-            .arg(Native(docPath)));
-  const QString title = DisplayFileName(QFileInfo(docPath).fileName());
-  WriteOutput(outPath, [&](QIODevice& device, QString* why) {
-    if (type == QLatin1String("png")) return WriteDrawingPng(device, objects, b, clBtnFace, why);
-    if (type == QLatin1String("svg"))
-      WriteDrawingSvg(device, objects, b, title);
-    else
-      WriteDrawingPdf(device, objects, b, title);
-    return true;
-  });
+  WriteDrawingFile(outPath, objects, docPath, TOutputProgress());
   return succeeded();
 }
 
@@ -123,4 +139,17 @@ int RunHeadlessExport(const QString& outPath, const QString& docPath) {
                  e.what());
   }
   return EXIT_FAILURE;
+}
+
+QString ExportDrawing(const QString& outPath, const QList<TDrawObject*>& objects, const QString& docPath,
+                      const TOutputProgress& progress) {
+  try {
+    WriteDrawingFile(outPath, objects, docPath, progress);
+    return QString();
+  } catch (const TExportError& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return Translate(QStringLiteral("Cannot export \"%1\" to \"%2\": %3"))
+        .arg(Native(docPath), Native(outPath), QString::fromLocal8Bit(e.what()));
+  }
 }

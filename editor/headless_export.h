@@ -1,6 +1,11 @@
 // Drawing a document into a file without a window: `vellumo --export OUT DOCUMENT.vlmx`.
 #pragma once
+#include <QList>
 #include <QString>
+
+#include "drawing_output.h"
+
+class TDrawObject;
 
 // Loads the document at docPath onto a surface that is never shown and writes outPath by its
 // extension: .png (the drawing on the window background), .svg and .pdf (the drawing alone,
@@ -12,3 +17,10 @@
 // reach the system through EncodeFileName, so names that are not UTF-8 work too.
 // Creates the application object itself when there is none yet.
 int RunHeadlessExport(const QString& outPath, const QString& docPath);
+
+// The part of that export that writes a picture: objects (laid out already) drawn into outPath as
+// PNG, SVG or PDF by its extension, with the title and the messages naming docPath. Answers an
+// empty text on success, else the message the command line would print, outPath left as it was;
+// progress is handed to the writer (a stopped export fails with its reason kOutputCancelled).
+QString ExportDrawing(const QString& outPath, const QList<TDrawObject*>& objects, const QString& docPath,
+                      const TOutputProgress& progress = TOutputProgress());

@@ -476,6 +476,18 @@ class TAppForm : public QMainWindow {
   QString fRecoveredPath;
   // ---- End of crash recovery ----
 
+ public:
+  // ---- File > Export... (export_window.cpp) ----
+  // The whole drawing as a PNG, SVG or PDF picture, the format from the dialog's filter; a
+  // progress dialog with Cancel shows once it takes longer than ExportProgressDelay ms.
+  QAction* actExport = nullptr;
+  QAction* CreateExportAction();
+  void actExportClick();
+  QFileDialog* ExportDialog1();
+  int ExportProgressDelay = 500;
+  QPointer<QFileDialog> fExportDialog1;
+  QString fExportPath;  // the last picture exported, where the dialog starts next time
+
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

@@ -364,6 +364,7 @@ void TAppForm::CreateMenus() {
   OpenRecent1 = File1->addMenu(QStringLiteral("Open &Recent"));
   OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
   File1->addActions({actSave, actSaveAs});
+  File1->addAction(CreateExportAction());
   File1->addSeparator();
   File1->addAction(DisableDesigning1);
   File1->addSeparator();

@@ -3,7 +3,7 @@
 # missing (only then touching apt) and configures and builds the project.
 set -euo pipefail
 
-VELLUMO_PACKAGES=(qt6-base-dev qt6-svg-dev zlib1g-dev libpng-dev libgtest-dev googletest
+VELLUMO_PACKAGES=(qt6-base-dev qt6-svg-dev zlib1g-dev libpng-dev libisal-dev libgtest-dev googletest
   libbenchmark-dev cmake g++ clang libclang-rt-14-dev ninja-build xvfb xauth
   imagemagick libxtst6 poppler-utils fonts-dejavu-core fonts-liberation2 fonts-wine
   desktop-file-utils appstream libxml2-utils shared-mime-info file cups-daemon cups-client

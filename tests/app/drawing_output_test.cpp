@@ -246,13 +246,12 @@ TEST_F(DrawingOutputTest, WriterRefusesDrawingsItCannotMake) {
   QString reason;
   EXPECT_FALSE(WriteDrawingPng(png, {}, TDrawingBounds(), clBtnFace, &reason));
   EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(png.size(), 0);
+  // A picture held whole in memory has its limit; the PNG writer, drawing in strips, has none.
   TDrawingBounds huge;
   huge.MinLeft = huge.MinTop = 0;
   huge.MaxRight = huge.MaxBottom = 40000;
-  EXPECT_FALSE(WriteDrawingPng(png, {}, huge, clBtnFace, &reason));
-  EXPECT_TRUE(reason.contains(QStringLiteral("40000 x 40000"))) << reason.toStdString();
   EXPECT_TRUE(DrawingImage({}, huge, clBtnFace).isNull());
-  EXPECT_EQ(png.size(), 0);
 }
 
 // Runs `vellumo --export out doc` in a child that may write at most limit bytes to a file,

@@ -16,7 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "headless_export.h"
+#include "headless_run.h"
+#include "png_rows.h"
 #include "types.h"
 
 namespace {
@@ -57,29 +58,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-struct ExportResult {
-  int exitCode = -1;
-  QString err;
-};
-
 // Runs the export in this process with stderr captured.
-ExportResult Export(const QString& out, const QString& doc) {
-  ExportResult r;
-  QTemporaryFile capture;
-  if (!capture.open()) {
-    ADD_FAILURE() << "no temporary file";
-    return r;
-  }
-  std::fflush(stderr);
-  const int saved = dup(fileno(stderr));
-  dup2(capture.handle(), fileno(stderr));
-  r.exitCode = RunHeadlessExport(out, doc);
-  std::fflush(stderr);
-  dup2(saved, fileno(stderr));
-  close(saved);
-  r.err = QString::fromLocal8Bit(FileBytes(capture.fileName()));
-  return r;
-}
+ExportResult Export(const QString& out, const QString& doc) { return RunExportCapturingStderr(out, doc); }
 
 QRgb Rgb(TColor c) { return ToQColor(ColorToRGB(c)).rgb(); }
 
@@ -256,32 +236,47 @@ TEST_F(ExportTest, ProtectedAndSpecialTargetsAreRefusedAndLeftAlone) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 7);
 }
 
-TEST_F(ExportTest, ThePictureWritersReasonReachesTheUser) {
-  // The two boxes of the drawing without their line, far apart: the picture between them is
-  // what cannot be made.
+TEST_F(ExportTest, PicturesOfAnySizePngAllowsAreWrittenWhole) {
+  // The two boxes of the drawing without their line, far apart: pictures of more than 2^28 pixels
+  // and of a million pixels' width, beyond what is held in memory at once.
   const QByteArray boxes = QByteArray(kDocument).left(QByteArray(kDocument).indexOf("[TLine"));
   const auto apart = [&](int left, int top) {
     return QByteArray(boxes)
         .replace("Left=300", "Left=" + QByteArray::number(left))
         .replace("Top=190", "Top=" + QByteArray::number(top));
   };
-  WriteFile(Out("large.vlmx"), apart(20000, 20000));
+  WriteFile(Out("large.vlmx"), apart(16500, 16500));
   WriteFile(Out("wide.vlmx"), apart(1000000, 30));
   const struct {
     const char* doc;
-    QString reason;
-  } cases[] = {
-      {"large.vlmx", QStringLiteral("the drawing is too large for a picture (20060 x 20030 pixels)")},
-      {"wide.vlmx", QStringLiteral("PNG encoding failed: Image width exceeds user limit in IHDR")},
-  };
+    QSize size;
+  } cases[] = {{"large.vlmx", {16560, 16530}}, {"wide.vlmx", {1000060, 60}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.doc);
-    WriteFile(Out("kept.png"), "earlier");
-    const ExportResult r = Export(Out("kept.png"), Out(c.doc));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
-    EXPECT_EQ(FileBytes(Out("kept.png")), QByteArray("earlier"));
-    // The vector pictures have no such limit.
+    const ExportResult r = Export(Out("big.png"), Out(c.doc));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The yellow box in the top-left corner, the second box's white fill and blue outline (6
+    // pixels inside its bounds) at the
+    // bottom right, and the background between them.
+    int width = 0, height = 0, checked = 0;
+    const QString wrong = ReadPngRows(Out("big.png"), &width, &height, [&](int y, const unsigned char* rgb) {
+      const auto at = [&](int x) { return qRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]); };
+      if (y == 40) {
+        EXPECT_EQ(at(10), qRgb(255, 255, 0));
+        EXPECT_EQ(at(width / 2), Rgb(clBtnFace));
+        ++checked;
+      }
+      if (y == height - 30) {
+        EXPECT_EQ(at(width - 50), qRgb(255, 255, 255));
+        bool outline = false;
+        for (int x = width - 97; x <= width - 91; ++x) outline = outline || at(x) == qRgb(0, 0, 255);
+        EXPECT_TRUE(outline);
+        ++checked;
+      }
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.toStdString();
+    EXPECT_EQ(QSize(width, height), c.size);
+    EXPECT_EQ(checked, 2);
     EXPECT_EQ(Export(Out("fine.svg"), Out(c.doc)).exitCode, 0);
   }
 }

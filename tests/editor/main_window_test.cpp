@@ -79,6 +79,7 @@ TEST_F(AppFormTest, EveryActionHasItsCaptionAndShortcut) {
       {"actOpen", "&Open", "Ctrl+O"},
       {"actSave", "&Save", "Ctrl+S"},
       {"actSaveAs", "Save &As...", ""},
+      {"actExport", "&Export...", ""},
       {"actPrint", "&Print Preview", "Ctrl+P"},
       {"actProperties", "&Properties", ""},
       {"actDelete", "Delete Selected Objects", "Del"},
@@ -187,8 +188,9 @@ TEST_F(AppFormTest, MainMenuHoldsItsItemsInOrder) {
   EXPECT_EQ(top, QStringList({"File1", "Edit1", "Examples1", "Options1", "Help1"}));
   EXPECT_EQ(captions, QStringList({"File", "Edit", "Examples", "Options", "Help"}));
 
-  EXPECT_EQ(Items(form->File1), QStringList({"New1", "actOpen", "OpenRecent1", "actSave", "actSaveAs", "-",
-                                             "DisableDesigning1", "-", "actPrint", "-", "Exit1"}));
+  EXPECT_EQ(Items(form->File1),
+            QStringList({"New1", "actOpen", "OpenRecent1", "actSave", "actSaveAs", "actExport", "-",
+                         "DisableDesigning1", "-", "actPrint", "-", "Exit1"}));
   EXPECT_EQ(Items(form->Edit1), QStringList({"actUndo",
                                              "actRedo",
                                              "-",
