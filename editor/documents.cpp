@@ -141,6 +141,7 @@ void TAppForm::New1Click() {
   EndDragStep();
   if (!QuerySaveChanges()) return;
   Document->Clear();
+  ResetZoom();
   SetDocumentCaption(QString());
   DocumentChanged();
 }
@@ -161,6 +162,7 @@ bool TAppForm::OpenDocument(const QString& Path) {
 
 void TAppForm::ReplaceDocument(const QString& path, TStagedObjects& staged) {
   Document->Replace(path, staged);
+  ResetZoom();
   // A freshly opened document has no selection, whatever SetupObject did.
   UnfocusAllObjects();
   SetDocumentCaption(path);

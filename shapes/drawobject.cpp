@@ -221,7 +221,8 @@ void TDrawObject::Paint() {
   // other way settles itself.
   if (LayoutPending()) FitBoundsToBtns();
   TCanvas* c = Canvas();
-  if (PaintsOnSurface()) {
+  // A zoomed view draws the vectors at the scale shown, as export does, not the image blown up.
+  if (PaintsOnSurface() || c->Painter()->transform().isScaling()) {
     // The surface's canvas is fresh for each control, as a cleared image would be.
     Draw(c, 0, 0);
   } else if (!KeepsImage()) {
@@ -384,7 +385,7 @@ void TDrawObject::MouseMove(TShiftState Shift, int X, int Y) {
   if (fPressedBtnIdx >= 0) {
     if (IsValidBtnMove(fPressedBtnIdx, TPoint(X, Y))) DoBtnMove(fPressedBtnIdx, TPoint(X, Y));
     // Outside the visible part of the surface nothing paints, so nothing would refit the bounds.
-    if (Parent() && !BoundsRect().toQRect().intersects(Parent()->visibleRegion().boundingRect()))
+    if (Parent() && !BoundsRect().toQRect().intersects(Parent()->VisibleDrawingRect()))
       FitBoundsToBtns();
   } else if (fMoving) {
     SetBounds(Left() + X - fMovingPt.X, Top() + Y - fMovingPt.Y, Width(), Height());
