@@ -442,6 +442,32 @@ class TAppForm : public QMainWindow {
   // Records the whole drawing and shows it in the print preview, modally (print_preview.cpp).
   void actPrintClick();
 
+  // ---- The view's zoom (zoom.cpp) ----
+  QMenu* View1 = nullptr;
+  QAction* actZoomIn = nullptr;
+  QAction* actZoomOut = nullptr;
+  QAction* actZoom100 = nullptr;
+  QAction* actZoomFit = nullptr;
+  QLabel* ZoomPanel = nullptr;  // the zoom, in the status bar
+  void CreateViewMenu();
+  void ConnectZoom();
+  // Sets the zoom (clamped to the steps' range) keeping the drawing point shown at `anchor`
+  // (a point of the viewport) where it is.
+  void SetViewZoom(double zoom, QPoint anchor);
+  // The next step up (direction > 0) or down from the current zoom, about `anchor`.
+  void ZoomStep(int direction, QPoint anchor);
+  // The largest zoom at which every object shows in the window, scrolled to the drawing's origin.
+  void ZoomToFit();
+  // The drawing point where the menu was opened (popupPt).
+  TPoint PopupDrawingPt() const;
+  // Where a new object's top-left corner goes.
+  TPoint NewObjectPlace() const;
+  // Back to 100 %: a new or opened document starts there.
+  void ResetZoom();
+  // Ctrl + wheel over the surface; true when the event is consumed.
+  bool ZoomEventFilter(QObject* watched, QEvent* e);
+  int fWheelZoomDelta = 0;  // wheel travel not yet turned into a step
+
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -509,32 +535,6 @@ class TAppForm : public QMainWindow {
   void SendtoBack1Click();
   // The focused diagram objects, bottom of the z-order first.
   QList<TDrawObject*> FocusedObjectsInChildOrder() const;
-
-  // ---- The view's zoom (zoom.cpp) ----
-  QMenu* View1 = nullptr;
-  QAction* actZoomIn = nullptr;
-  QAction* actZoomOut = nullptr;
-  QAction* actZoom100 = nullptr;
-  QAction* actZoomFit = nullptr;
-  QLabel* ZoomPanel = nullptr;  // the zoom, in the status bar
-  void CreateViewMenu();
-  void ConnectZoom();
-  // Sets the zoom (clamped to the steps' range) keeping the drawing point shown at `anchor`
-  // (a point of the viewport) where it is.
-  void SetViewZoom(double zoom, QPoint anchor);
-  // The next step up (direction > 0) or down from the current zoom, about `anchor`.
-  void ZoomStep(int direction, QPoint anchor);
-  // The largest zoom at which every object shows in the window, scrolled to the drawing's origin.
-  void ZoomToFit();
-  // The drawing point where the menu was opened (popupPt).
-  TPoint PopupDrawingPt() const;
-  // Where a new object's top-left corner goes.
-  TPoint NewObjectPlace() const;
-  // Back to 100 %: a new or opened document starts there.
-  void ResetZoom();
-  // Ctrl + wheel over the surface; true when the event is consumed.
-  bool ZoomEventFilter(QObject* watched, QEvent* e);
-  int fWheelZoomDelta = 0;  // wheel travel not yet turned into a step
 
  public:
   // The name a step of the history takes from the command's caption: "Align &Left" gives

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
@@ -32,11 +33,16 @@ TRect NormalizeRect(const TRect& r) {
 
 void TRubberBandShape::Paint() {
   TCanvas* c = Canvas();
+  // A dotted line of one screen pixel at every zoom.
+  QPainter* p = c->Painter();
+  const QTransform view = p->transform();
+  p->setTransform(QTransform::fromTranslate(view.dx(), view.dy()));
   c->Brush()->SetStyle(bsClear);
   c->Pen()->SetColor(clBlack);
   c->Pen()->SetWidth(1);
   c->Pen()->SetStyle(psDot);
-  c->Rectangle(0, 0, Width(), Height());
+  c->Rectangle(0, 0, Round(Width() * view.m11()), Round(Height() * view.m22()));
+  p->setTransform(view);
 }
 
 void TAppForm::ConnectSelection() {

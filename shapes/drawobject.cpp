@@ -242,11 +242,26 @@ void TDrawObject::Paint() {
     c->Draw(0, 0, fBitmap);
   }
   if (!fFocused) return;
+  // The frame and the buttons keep their size on screen at every zoom: drawn without the view's
+  // scale, at the scaled places of the buttons.
+  QPainter* p = c->Painter();
+  const QTransform view = p->transform();
+  const bool zoomed = view.isScaling();
+  const std::vector<TPoint> kept = zoomed ? BtnPoints : std::vector<TPoint>();
+  Finally unzoom([&] {
+    if (!zoomed) return;
+    BtnPoints = kept;
+    p->setTransform(view);
+  });
+  if (zoomed) {
+    p->setTransform(QTransform::fromTranslate(view.dx(), view.dy()));
+    for (TPoint& b : BtnPoints) b = TPoint(Round(b.X * view.m11()), Round(b.Y * view.m22()));
+  }
   c->Pen()->SetColor(clRed);
   c->Pen()->SetWidth(1);
   c->Pen()->SetStyle(psDot);
   c->Brush()->SetStyle(bsClear);
-  c->Rectangle(0, 0, Width(), Height());
+  c->Rectangle(0, 0, Round(Width() * view.m11()), Round(Height() * view.m22()));
   DrawControlLines();
   c->Pen()->SetStyle(psSolid);
   for (int i = 0; i < fBtnCount; ++i)
@@ -419,7 +434,8 @@ bool TDrawObject::PointOverObject(TPoint ScreenPt) {
   if (!ClientRect().Contains(p)) return false;
   if (PaintsOnSurface() || !KeepsImage())
     return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);
-  return fBitmap->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
+  // Bitmap(): a zoomed view paints without the image, so it may not be made yet.
+  return Bitmap()->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
 }
 
 bool TDrawObject::PaintsOnSurface() {
