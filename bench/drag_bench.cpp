@@ -13,27 +13,15 @@
 #include <numbers>
 
 #include "bench_main.h"
+#include "bench_view.h"
 #include "Glyphon2.h"
 #include "fonts.h"
 
 namespace {
 
-constexpr int kViewW = 1920, kViewH = 1080;
+constexpr int kViewW = TBenchView::kViewW, kViewH = TBenchView::kViewH;
 
-struct Surface {
-  QObject owner;
-  TControlHost host;
-  QImage view{kViewW, kViewH, QImage::Format_ARGB32_Premultiplied};
-  Surface() {
-    host.resize(kViewW, kViewH);
-    host.move(0, 0);
-    host.show();
-  }
-  // The whole view painted the way the window paints itself.
-  void Repaint() {
-    QPainter p(&view);
-    host.render(&p);
-  }
+struct Surface : TBenchView {
   TRectangle* Box(int l, int t, int w, int h) {
     auto* b = new TRectangle(&owner);
     b->SetParent(&host);

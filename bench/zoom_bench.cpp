@@ -2,30 +2,20 @@
 // 1920x1080 view: the repaint after Fit Drawing, and a zoom step at 200 % with its repaint.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 
 #include "bench_main.h"
+#include "bench_view.h"
 #include "scale_documents.h"
 
 namespace {
 
-constexpr int kViewW = 1920, kViewH = 1080;
+constexpr int kViewW = TBenchView::kViewW, kViewH = TBenchView::kViewH;
 
-struct ZoomedView {
-  QObject owner;
-  TControlHost host;
-  QImage view{kViewW, kViewH, QImage::Format_ARGB32_Premultiplied};
+struct ZoomedView : TBenchView {
   explicit ZoomedView(int count) {
-    host.resize(kViewW, kViewH);
-    host.show();
     BuildGluedGrid(&owner, &host, count, kLabelledBoxes);
     host.LayOutControls();
-  }
-  void Repaint() {
-    QPainter p(&view);
-    host.render(&p);
   }
   // The zoom at which the whole drawing fits the view, as Fit Drawing picks it.
   double FitZoom() const {

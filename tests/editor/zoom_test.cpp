@@ -94,16 +94,10 @@ class ZoomTest : public ::testing::Test {
   }
   void Paint() { surface->grab(); }
 
-  QList<TDrawObject*> Objects() const {
-    QList<TDrawObject*> out;
-    for (TControl* c : surface->Controls())
-      if (auto* o = qobject_cast<TDrawObject*>(c)) out << o;
-    return out;
-  }
+  QList<TDrawObject*> Objects() const { return DrawObjectsOf(surface); }
   QList<TDrawObject*> Focused() const {
-    QList<TDrawObject*> out;
-    for (TDrawObject* o : Objects())
-      if (o->Focused()) out << o;
+    QList<TDrawObject*> out = Objects();
+    out.removeIf([](const TDrawObject* o) { return !o->Focused(); });
     return out;
   }
   QPoint Scroll() const {
