@@ -307,8 +307,9 @@ void TControlHost::ApplyScrollExtent(bool holdShown) {
   // Objects dragged in from the far edge of a scrolled view would shrink the surface under the
   // pointer and scroll the view back, so the next click would land somewhere else. The surface
   // keeps what is on screen until the view moves away from it.
-  if (holdShown && (size.width() < minimumWidth() || size.height() < minimumHeight())) {
-    const QSize shown(view->width() - x(), view->height() - y());
+  // Only a scrolled view has anything to keep: an unscrolled one is no larger than its viewport.
+  if (holdShown && isVisible()) {
+    const QSize shown(x() < 0 ? view->width() - x() : 0, y() < 0 ? view->height() - y() : 0);
     size = size.expandedTo(shown.boundedTo(minimumSize()));
   }
   if (minimumSize() != size) setMinimumSize(size);
