@@ -86,7 +86,7 @@ void TAppForm::ActionManager1Update() {
   bool overButton = false;
   if (one && qobject_cast<const TPolygon*>(last) && !qobject_cast<const TStar*>(last)) {
     int idx = -1;
-    overButton = last->BtnIdxFromPt(last->ScreenToClient(popupPt), true, idx);
+    overButton = last->BtnIdxFromPt(last->ScreenToClient(PopupDrawingPt()), true, idx);
   }
   SplitPolyButton1->setVisible(overButton);
   DeletePolyButton1->setVisible(SplitPolyButton1->isVisible() && last->ButtonCount() > 3);

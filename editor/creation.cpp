@@ -69,12 +69,21 @@ void TAppForm::NewSolidBezier1Click(QObject* Sender) {
   AssignUniqueName(obj);
   obj->SetParent(ScrollBox1);
   SetupObject(obj);
-  // popupPt in the window's client area, which starts above the surface by the tool bar's
-  // height; on a scrolled surface the visible area begins at the scroll offset.
-  const TPoint at = ScreenToClient(popupPt);
-  obj->SetBounds(at.X + ScrollBox1View->horizontalScrollBar()->value(),
-                 at.Y + ScrollBox1View->verticalScrollBar()->value(), obj->Width(), obj->Height());
+  const TPoint at = NewObjectPlace();
+  obj->SetBounds(at.X, at.Y, obj->Width(), obj->Height());
   CopyTemplateLooks(obj);
+}
+
+TPoint TAppForm::PopupDrawingPt() const { return ScrollBox1->GlobalToDrawing(QPoint(popupPt.X, popupPt.Y)); }
+
+TPoint TAppForm::NewObjectPlace() const {
+  // The drawing point where the menu was opened, whatever the zoom and scrolling. A menu
+  // opened above the surface (the tool bar's "Add") gives the pointer's column at the top of
+  // the visible area.
+  TPoint at = PopupDrawingPt();
+  if (ScrollBox1View->viewport()->mapFromGlobal(QPoint(popupPt.X, popupPt.Y)).y() < 0)
+    at.Y = ScrollBox1->ViewToDrawing(QRect(-ScrollBox1->pos(), QSize(1, 1))).top();
+  return at;
 }
 
 void TAppForm::CopyTemplateLooks(TDrawObject* Obj) {

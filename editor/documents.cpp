@@ -145,6 +145,7 @@ void TAppForm::New1Click() {
   if (!QuerySaveChanges()) return;
   Document->Clear();
   DropRecoveryCopy();
+  ResetZoom();
   SetDocumentCaption(QString());
   DocumentChanged();
 }
@@ -166,6 +167,7 @@ bool TAppForm::OpenDocument(const QString& Path) {
 void TAppForm::ReplaceDocument(const QString& path, TStagedObjects& staged) {
   Document->Replace(path, staged);
   DropRecoveryCopy();
+  ResetZoom();
   // A freshly opened document has no selection, whatever SetupObject did.
   UnfocusAllObjects();
   SetDocumentCaption(path);

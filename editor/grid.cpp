@@ -42,7 +42,8 @@ void TAppForm::FitGridLayer() {
   // surface. It leaves itself out of the extent so it never pushes the surface wider.
   // The surface keeps the objects' extent up to date itself (the layer is left out of it), so a
   // moved object costs no walk over every other.
-  const QSize view = ScrollBox1View->viewport()->size();
+  const QSize view =
+      ScrollBox1->ViewToDrawing(QRect(QPoint(0, 0), ScrollBox1View->viewport()->size())).size();
   const QSize objects = ScrollBox1->ControlsExtent();
   const int w = std::max(view.width(), objects.width()), h = std::max(view.height(), objects.height());
   const TMargins* m = PaintBox1->Margins();

@@ -488,6 +488,32 @@ class TAppForm : public QMainWindow {
   QPointer<QFileDialog> fExportDialog1;
   QString fExportPath;  // the last picture exported, where the dialog starts next time
 
+  // ---- The view's zoom (zoom.cpp) ----
+  QMenu* View1 = nullptr;
+  QAction* actZoomIn = nullptr;
+  QAction* actZoomOut = nullptr;
+  QAction* actZoom100 = nullptr;
+  QAction* actZoomFit = nullptr;
+  QLabel* ZoomPanel = nullptr;  // the zoom, in the status bar
+  void CreateViewMenu();
+  void ConnectZoom();
+  // Sets the zoom (clamped to the steps' range) keeping the drawing point shown at `anchor`
+  // (a point of the viewport) where it is.
+  void SetViewZoom(double zoom, QPoint anchor);
+  // The next step up (direction > 0) or down from the current zoom, about `anchor`.
+  void ZoomStep(int direction, QPoint anchor);
+  // The largest zoom at which every object shows in the window, scrolled to the drawing's origin.
+  void ZoomToFit();
+  // The drawing point where the menu was opened (popupPt).
+  TPoint PopupDrawingPt() const;
+  // Where a new object's top-left corner goes.
+  TPoint NewObjectPlace() const;
+  // Back to 100 %: a new or opened document starts there.
+  void ResetZoom();
+  // Ctrl + wheel over the surface; true when the event is consumed.
+  bool ZoomEventFilter(QObject* watched, QEvent* e);
+  int fWheelZoomDelta = 0;  // wheel travel not yet turned into a step
+
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -537,14 +563,10 @@ class TAppForm : public QMainWindow {
   void FitGridLayer();
   // Hooks the surface, the grid layer, the key preview and the selection commands up.
   void ConnectSelection();
-  // Key preview and the pointer's last screen position; true when the event is consumed.
+  // Key preview; true when the event is consumed.
   bool SelectionEventFilter(QObject* watched, QEvent* e);
-  // The mouse's screen position as of the latest mouse event on the surface.
-  TPoint MouseScreenPos() const;
   void CopyTemplateLooks(TDrawObject* Obj);
   TDrawObject* CreateObjectFor(QObject* Sender);
-  TPoint fLastMouseScreenPt;
-  bool fHaveMouseScreenPt = false;
   bool fSurfacePressed = false;  // a left press on the bare surface awaits its release
 
   // Arrange commands. A handler serving several actions tells them apart by `Sender`.

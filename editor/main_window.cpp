@@ -415,9 +415,10 @@ void TAppForm::CreateMenus() {
   Help1->addSeparator();
   Help1->addActions({UpdateNotifications1, SendFeedback1, About1});
 
+  CreateViewMenu();  // zoom.cpp
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
-  for (QMenu* m : {File1, Edit1, Examples1, Options1, Help1}) bar->addMenu(m);
+  for (QMenu* m : {File1, Edit1, View1, Examples1, Options1, Help1}) bar->addMenu(m);
 
   PopupMenuDiagram = NewMenu("PopupMenuDiagram", QString());
   PopupMenuDiagram->addAction(actProperties);
@@ -554,6 +555,7 @@ void TAppForm::ConnectCommands() {
   ConnectAvailability();
   ConnectHelpCommands();
   ConnectRecovery();
+  ConnectZoom();
 }
 
 void TAppForm::FormCreate() {
@@ -608,7 +610,7 @@ void TAppForm::changeEvent(QEvent* e) {
 }
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* e) {
-  if (SelectionEventFilter(watched, e)) return true;
+  if (SelectionEventFilter(watched, e) || ZoomEventFilter(watched, e)) return true;
   if (e->type() == QEvent::Resize && ScrollBox1View && watched == ScrollBox1View->viewport()) FitGridLayer();
   return QMainWindow::eventFilter(watched, e);
 }

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
@@ -32,11 +33,16 @@ TRect NormalizeRect(const TRect& r) {
 
 void TRubberBandShape::Paint() {
   TCanvas* c = Canvas();
+  // A dotted line of one screen pixel at every zoom.
+  QPainter* p = c->Painter();
+  const QTransform view = p->transform();
+  p->setTransform(QTransform::fromTranslate(view.dx(), view.dy()));
   c->Brush()->SetStyle(bsClear);
   c->Pen()->SetColor(clBlack);
   c->Pen()->SetWidth(1);
   c->Pen()->SetStyle(psDot);
-  c->Rectangle(0, 0, Width(), Height());
+  c->Rectangle(0, 0, Round(Width() * view.m11()), Round(Height() * view.m22()));
+  p->setTransform(view);
 }
 
 void TAppForm::ConnectSelection() {
@@ -63,7 +69,9 @@ void TAppForm::ConnectSelection() {
   };
   ScrollBox1->OnMouseUp = [this](QObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     // The surface's click comes before its mouse-up, as a press and release on it make one.
-    if (b == mbLeft && fSurfacePressed && ScrollBox1->rect().contains(x, y)) ScrollBox1Click(s);
+    if (b == mbLeft && fSurfacePressed &&
+        ScrollBox1->rect().contains(ScrollBox1->DrawingToView(TPoint(x, y))))
+      ScrollBox1Click(s);
     ScrollBox1MouseUp(s, b, sh, x, y);
   };
   PaintBox1->OnMouseDown = ScrollBox1->OnMouseDown;
@@ -78,15 +86,6 @@ void TAppForm::ConnectSelection() {
 
 bool TAppForm::SelectionEventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-      if (watched == ScrollBox1) {
-        fLastMouseScreenPt = TPoint::fromQPoint(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
-        fHaveMouseScreenPt = true;
-      }
-      return false;
     case QEvent::KeyPress: {
       auto* w = qobject_cast<QWidget*>(watched);
       if (!w || w->window() != this) return false;
@@ -101,10 +100,6 @@ bool TAppForm::SelectionEventFilter(QObject* watched, QEvent* e) {
     default:
       return false;
   }
-}
-
-TPoint TAppForm::MouseScreenPos() const {
-  return fHaveMouseScreenPt ? fLastMouseScreenPt : TPoint::fromQPoint(QCursor::pos());
 }
 
 // ---- The selection ----
@@ -172,7 +167,7 @@ void TAppForm::ObjectMouseDown(QObject* Sender, TMouseButton Button, TShiftState
   }
   if (!shift && !pressed->Focused()) UnfocusAllObjects();
   DragList.clear();
-  startDragPt = MouseScreenPos();
+  startDragPt = ScrollBox1->MouseDrawingPos();
   // The object's own handling follows: with Shift, a left press on a focused object
   // unfocuses it and a press on an unfocused one selects it. The drag list is filled
   // before that happens, so it takes the pressed object as it will be, so that it moves
@@ -189,7 +184,8 @@ void TAppForm::ObjectMouseDown(QObject* Sender, TMouseButton Button, TShiftState
 
 void TAppForm::ObjectMouseMove(QObject*, TShiftState Shift, int, int) {
   if (!Shift.testFlag(ssLeft) || DragList.size() <= 1) return;
-  const TPoint p = MouseScreenPos();
+  // In drawing coordinates: the surface scales the pointer's travel by the zoom.
+  const TPoint p = ScrollBox1->MouseDrawingPos();
   const int dx = p.X - startDragPt.X, dy = p.Y - startDragPt.Y;
   for (const TDragItem& item : DragList)
     if (item.Control)
@@ -208,7 +204,7 @@ void TAppForm::EndDragStep() {
 }
 
 void TAppForm::ObjectDblClick(QObject* Sender) {
-  const TPoint p = MouseScreenPos();
+  const TPoint p = ScrollBox1->MouseDrawingPos();
   TSolid* solid = SolidAtScreenPt(p);
   if (auto* line = qobject_cast<TConnector*>(Sender); line && solid) {
     // The second press of the double-click opened a drag step; attaching is a step of its own.
@@ -367,7 +363,8 @@ void TAppForm::Properties1Click() {
   // client area; kept above the bottom of the work area. The window's frame is known only
   // once it shows, so it is placed right after.
   inspector->show();
-  const TPoint at = ClientToScreen(TPoint(o->Left() + o->Width() + 10, o->Top() - 10));
+  const QPoint corner = ScrollBox1->DrawingToView(TPoint(o->Left() + o->Width(), o->Top()));
+  const TPoint at = ClientToScreen(TPoint(corner.x() + 10, corner.y() - 10));
   QRect frame = inspector->frameGeometry();
   frame.moveTo(at.X, at.Y);
   if (const QScreen* s = screen()) {

@@ -41,13 +41,13 @@ TConnector* LineToGrowOrShrink(const QList<TDrawObject*>& focused) {
 }
 
 // The polygon button under the point where the context menu was opened, or -1.
-int PolygonButtonAtPopupPoint(const QList<TDrawObject*>& focused, TPoint popupPt, TPolygon** polygon) {
+int PolygonButtonAtPopupPoint(const QList<TDrawObject*>& focused, TPoint at, TPolygon** polygon) {
   auto* poly = SoleFocused<TPolygon>(focused);
   *polygon = poly;
   // A star keeps its points in step with each other; single buttons cannot come or go.
   if (!poly || qobject_cast<TStar*>(poly)) return -1;
   int idx = -1;
-  return poly->BtnIdxFromPt(poly->ScreenToClient(popupPt), true, idx) ? idx : -1;
+  return poly->BtnIdxFromPt(poly->ScreenToClient(at), true, idx) ? idx : -1;
 }
 
 // The question about unsaved changes that New asks.
@@ -79,8 +79,9 @@ void TAppForm::Rotate1Click() {
   auto* form = new TRotationForm(this);
   form->RotationObject = obj;
   // Below and to the right of the object, clear of it.
-  const TPoint origin = ScrollBox1->ClientToScreen(TPoint(0, 0));
-  form->move(origin.X + obj->Left() + obj->Width() + 10, origin.Y + obj->Top() + obj->Height() + 10);
+  const QPoint corner =
+      ScrollBox1->DrawingToGlobal(TPoint(obj->Left() + obj->Width(), obj->Top() + obj->Height()));
+  form->move(corner.x() + 10, corner.y() + 10);
   // Text solids and pictures know their angle; for the rest the dialog measures the turn
   // made in it, which starts at nothing.
   if (auto* text = qobject_cast<TSolidWithText*>(obj))
@@ -119,14 +120,14 @@ void TAppForm::ShrinkLine1Click(QAction* Sender) {
 
 void TAppForm::SplitPolyButton1Click() {
   TPolygon* poly = nullptr;
-  const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), popupPt, &poly);
+  const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), PopupDrawingPt(), &poly);
   const TDocumentStep step(Document, StepName(SplitPolyButton1), FocusedObjectsInChildOrder());
   if (idx >= 0) poly->DuplicateButton(idx);
 }
 
 void TAppForm::DeletePolyButton1Click() {
   TPolygon* poly = nullptr;
-  const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), popupPt, &poly);
+  const int idx = PolygonButtonAtPopupPoint(FocusedObjectsInChildOrder(), PopupDrawingPt(), &poly);
   const TDocumentStep step(Document, StepName(DeletePolyButton1), FocusedObjectsInChildOrder());
   if (idx >= 0) poly->RemoveButton(idx);
 }

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -301,7 +302,7 @@ int main(int argc, char** argv) {
   if (objs.size() == 3) {
     form->activateWindow();
     Settle();
-    form->popupPt = form->ClientToScreen(TPoint(560, 80));
+    form->popupPt = TPoint::fromQPoint(form->ScrollBox1View->viewport()->mapToGlobal(QPoint(560, 80)));
     form->actEllipse->trigger();
     Settle();
     Shot(QStringLiteral("undo-walk-ellipse"));

@@ -93,11 +93,12 @@ void TConnector::SetAutoOrientation(bool Value) {
 }
 
 namespace {
-TPoint SolidCentreOnScreen(const TSolid* s) { return s->ClientToScreen(s->ObjectMidPoint()); }
+// In drawing coordinates, which is what the solids' "screen" points are.
+TPoint SolidCentre(const TSolid* s) { return s->ClientToScreen(s->ObjectMidPoint()); }
 }  // namespace
 
 void TConnector::UpdateConnectionPoints(TSolid*) {
-  // Off a surface there are no screen positions to work with.
+  // Off a surface the ends and the solids share no drawing to work in.
   if (!Parent()) return;
   if ((fConnection1 && !fConnection1->Parent()) || (fConnection2 && !fConnection2->Parent())) return;
   if (fQuadPtConnect) {
@@ -107,7 +108,7 @@ void TConnector::UpdateConnectionPoints(TSolid*) {
     TPoint& last = BtnPoints.back();
     if (fConnection1 && fConnection2) {
       // Each end aims at the centre of the other solid, whatever lies between.
-      const TPoint c1 = SolidCentreOnScreen(fConnection1), c2 = SolidCentreOnScreen(fConnection2);
+      const TPoint c1 = SolidCentre(fConnection1), c2 = SolidCentre(fConnection2);
       first = ScreenToClient(fConnection1->ClosestScreenPt(c2));
       last = ScreenToClient(fConnection2->ClosestScreenPt(c1));
     } else if (fConnection1) {
@@ -121,8 +122,8 @@ void TConnector::UpdateConnectionPoints(TSolid*) {
 }
 
 void TConnector::UpdateQuadConnectionPoints() {
-  const TPoint p1 = fConnection1 ? SolidCentreOnScreen(fConnection1) : ClientToScreen(BtnPoints.front());
-  const TPoint p2 = fConnection2 ? SolidCentreOnScreen(fConnection2) : ClientToScreen(BtnPoints.back());
+  const TPoint p1 = fConnection1 ? SolidCentre(fConnection1) : ClientToScreen(BtnPoints.front());
+  const TPoint p2 = fConnection2 ? SolidCentre(fConnection2) : ClientToScreen(BtnPoints.back());
   TQuadConnection q1, q2;
   if (IsMostlyHorizontal(p1, p2)) {
     q1 = p1.X < p2.X ? qcRight : qcLeft;

@@ -221,7 +221,8 @@ void TDrawObject::Paint() {
   // other way settles itself.
   if (LayoutPending()) FitBoundsToBtns();
   TCanvas* c = Canvas();
-  if (PaintsOnSurface()) {
+  // A zoomed view draws the vectors at the scale shown, as export does, not the image blown up.
+  if (PaintsOnSurface() || c->Painter()->transform().isScaling()) {
     // The surface's canvas is fresh for each control, as a cleared image would be.
     Draw(c, 0, 0);
   } else if (!KeepsImage()) {
@@ -241,11 +242,26 @@ void TDrawObject::Paint() {
     c->Draw(0, 0, fBitmap);
   }
   if (!fFocused) return;
+  // The frame and the buttons keep their size on screen at every zoom: drawn without the view's
+  // scale, at the scaled places of the buttons.
+  QPainter* p = c->Painter();
+  const QTransform view = p->transform();
+  const bool zoomed = view.isScaling();
+  const std::vector<TPoint> kept = zoomed ? BtnPoints : std::vector<TPoint>();
+  Finally unzoom([&] {
+    if (!zoomed) return;
+    BtnPoints = kept;
+    p->setTransform(view);
+  });
+  if (zoomed) {
+    p->setTransform(QTransform::fromTranslate(view.dx(), view.dy()));
+    for (TPoint& b : BtnPoints) b = TPoint(Round(b.X * view.m11()), Round(b.Y * view.m22()));
+  }
   c->Pen()->SetColor(clRed);
   c->Pen()->SetWidth(1);
   c->Pen()->SetStyle(psDot);
   c->Brush()->SetStyle(bsClear);
-  c->Rectangle(0, 0, Width(), Height());
+  c->Rectangle(0, 0, Round(Width() * view.m11()), Round(Height() * view.m22()));
   DrawControlLines();
   c->Pen()->SetStyle(psSolid);
   for (int i = 0; i < fBtnCount; ++i)
@@ -384,7 +400,7 @@ void TDrawObject::MouseMove(TShiftState Shift, int X, int Y) {
   if (fPressedBtnIdx >= 0) {
     if (IsValidBtnMove(fPressedBtnIdx, TPoint(X, Y))) DoBtnMove(fPressedBtnIdx, TPoint(X, Y));
     // Outside the visible part of the surface nothing paints, so nothing would refit the bounds.
-    if (Parent() && !BoundsRect().toQRect().intersects(Parent()->visibleRegion().boundingRect()))
+    if (Parent() && !BoundsRect().toQRect().intersects(Parent()->VisibleDrawingRect()))
       FitBoundsToBtns();
   } else if (fMoving) {
     SetBounds(Left() + X - fMovingPt.X, Top() + Y - fMovingPt.Y, Width(), Height());
@@ -418,7 +434,8 @@ bool TDrawObject::PointOverObject(TPoint ScreenPt) {
   if (!ClientRect().Contains(p)) return false;
   if (PaintsOnSurface() || !KeepsImage())
     return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);
-  return fBitmap->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
+  // Bitmap(): a zoomed view paints without the image, so it may not be made yet.
+  return Bitmap()->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
 }
 
 bool TDrawObject::PaintsOnSurface() {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QPaintEvent>
+#include <cmath>
 #include <limits>
 
 // ---- TControl ----
@@ -68,13 +69,13 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::Invalidate() {
-  if (fParent) fParent->update(BoundsRect().toQRect());
+  if (fParent) fParent->UpdateDrawing(BoundsRect().toQRect());
 }
 
 void TControl::InvalidateAhead(const TRect& next) {
   if (!fParent) return;
   fAhead = BoundsRect().toQRect() | next.toQRect();
-  fParent->update(fAhead);
+  fParent->UpdateDrawing(fAhead);
 }
 
 void TControl::Paint() {}
@@ -182,7 +183,7 @@ void TControlHost::Remove(TControl* c) {
   }
   if (fCapture == c) fCapture = nullptr;
   if (fMouseControl == c) fMouseControl = nullptr;
-  update(c->BoundsRect().toQRect());
+  UpdateDrawing(c->BoundsRect().toQRect());
   CountInExtent(c, false);
 }
 
@@ -200,8 +201,56 @@ void TControlHost::SetColor(TColor c) {
   update();
 }
 
-TPoint TControlHost::ClientToScreen(TPoint p) const { return TPoint::fromQPoint(mapToGlobal(QPoint(p.X, p.Y))); }
-TPoint TControlHost::ScreenToClient(TPoint p) const { return TPoint::fromQPoint(mapFromGlobal(QPoint(p.X, p.Y))); }
+void TControlHost::SetZoom(double zoom) {
+  if (!(zoom > 0) || zoom == fZoom) return;
+  fZoom = zoom;
+  ApplyScrollExtent(false);
+  update();
+}
+
+QPoint TControlHost::DrawingToView(TPoint p) const {
+  if (fZoom == 1.0) return QPoint(p.X, p.Y);
+  return QPoint(static_cast<int>(std::floor(p.X * fZoom)), static_cast<int>(std::floor(p.Y * fZoom)));
+}
+
+TPoint TControlHost::ViewToDrawing(QPoint p) const {
+  if (fZoom == 1.0) return TPoint(p.x(), p.y());
+  return TPoint(static_cast<int>(std::floor((p.x() + 0.5) / fZoom)),
+                static_cast<int>(std::floor((p.y() + 0.5) / fZoom)));
+}
+
+QRect TControlHost::DrawingToView(const QRect& r) const {
+  if (fZoom == 1.0 || r.isEmpty()) return r;
+  // Strokes are not antialiased: at a scale, the rasteriser may round an edge onto the pixel
+  // beside it, so one more pixel round the area is repainted.
+  const int left = static_cast<int>(std::floor(r.left() * fZoom)) - 1;
+  const int top = static_cast<int>(std::floor(r.top() * fZoom)) - 1;
+  const int right = static_cast<int>(std::ceil((r.right() + 1) * fZoom)) + 1;
+  const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) * fZoom)) + 1;
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QRect TControlHost::ViewToDrawing(const QRect& r) const {
+  if (fZoom == 1.0 || r.isEmpty()) return r;
+  const int left = static_cast<int>(std::floor(r.left() / fZoom));
+  const int top = static_cast<int>(std::floor(r.top() / fZoom));
+  const int right = static_cast<int>(std::ceil((r.right() + 1) / fZoom));
+  const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) / fZoom));
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QRect TControlHost::VisibleDrawingRect() const {
+  if (!isVisible()) return QRect();
+  const QWidget* view = parentWidget();
+  const QRect shown = view ? QRect(-pos(), view->size()).intersected(rect()) : rect();
+  return ViewToDrawing(shown);
+}
+
+TPoint TControlHost::MouseDrawingPos() const {
+  return fHaveMouseDrawing ? fMouseDrawing : GlobalToDrawing(QCursor::pos());
+}
+
+void TControlHost::UpdateDrawing(const QRect& r) { update(DrawingToView(r)); }
 
 bool TControlHost::LayOutControls() {
   // A pass already under way (something a refit notified asked again) finishes the work
@@ -246,8 +295,30 @@ void TControlHost::UpdateScrollExtent() {
 
 void TControlHost::SetScrollExtent(const QSize& want) {
   fExtent = want;
+  ApplyScrollExtent(true);
+}
+
+void TControlHost::ApplyScrollExtent(bool holdShown) {
   // A top-level host (tests, headless rendering) has nothing to scroll.
-  if (parentWidget() && minimumSize() != want) setMinimumSize(want);
+  const QWidget* view = parentWidget();
+  if (!view) return;
+  QSize size(static_cast<int>(std::ceil(fExtent.width() * fZoom)),
+             static_cast<int>(std::ceil(fExtent.height() * fZoom)));
+  // Objects dragged in from the far edge of a scrolled view would shrink the surface under the
+  // pointer and scroll the view back, so the next click would land somewhere else. The surface
+  // keeps what is on screen until the view moves away from it.
+  // Only a scrolled view has anything to keep: an unscrolled one is no larger than its viewport.
+  if (holdShown && isVisible()) {
+    const QSize shown(x() < 0 ? view->width() - x() : 0, y() < 0 ? view->height() - y() : 0);
+    size = size.expandedTo(shown.boundedTo(minimumSize()));
+  }
+  if (minimumSize() != size) setMinimumSize(size);
+}
+
+void TControlHost::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  // The view scrolled: what it left behind beyond the objects need not be kept any more.
+  ApplyScrollExtent(true);
 }
 
 void TControlHost::SetOutsideExtent(TControl* c) {
@@ -312,10 +383,10 @@ void TControlHost::ControlBoundsChanged(TControl* c, const TRect& old) {
   c->fAhead = QRect();
   if (!announced) {
     if (before.intersects(after)) {
-      update(before | after);
+      UpdateDrawing(before | after);
     } else {
-      update(before);
-      update(after);
+      UpdateDrawing(before);
+      UpdateDrawing(after);
     }
   }
   CountInExtent(c, true);
@@ -375,8 +446,15 @@ static void LayOutForInput(TControlHost* host) {
 void TControlHost::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.fillRect(e->rect(), ToQColor(fColor));
+  // The objects are drawn through the zoom, so that their lines and text are drawn at the size
+  // shown rather than blown up from the pixels of their size.
+  QRect clip = e->rect();
+  if (fZoom != 1.0) {
+    p.scale(fZoom, fZoom);
+    clip = ViewToDrawing(clip);
+  }
   try {
-    PaintControls(&p, e->rect());
+    PaintControls(&p, clip);
   } catch (const std::exception& ex) {
     qWarning("paint failed: %s", ex.what());
   }
@@ -421,11 +499,28 @@ Qt::CursorShape ToQtCursor(TCursor c) {
   }
 }
 
-static TPoint EventPos(QMouseEvent* e) { return TPoint::fromQPoint(e->position().toPoint()); }
+TPoint TControlHost::EventDrawingPos(QMouseEvent* e, bool pressStartsCapture) {
+  const QPoint v = e->position().toPoint();
+  if (pressStartsCapture || !fCaptureActive) {
+    fMouseDrawing = ViewToDrawing(v);
+    if (pressStartsCapture) {
+      fPressView = v;
+      fPressDrawing = fMouseDrawing;
+    }
+  } else {
+    // A drag moves by the pointer's travel at the scale of the drawing, however the pixels of
+    // the two ends fall, so that equal travels move equally.
+    fMouseDrawing = TPoint(fPressDrawing.X + Round((v.x() - fPressView.x()) / fZoom),
+                           fPressDrawing.Y + Round((v.y() - fPressView.y()) / fZoom));
+  }
+  fHaveMouseDrawing = true;
+  return fMouseDrawing;
+}
 
 void TControlHost::DeliverPress(QMouseEvent* e, bool dbl) {
   LayOutForInput(this);
-  TPoint p = EventPos(e);
+  const bool startsCapture = !fCaptureActive || (e->buttons() & ~e->button()) == Qt::NoButton;
+  TPoint p = EventDrawingPos(e, startsCapture);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   if (dbl) shift |= ssDouble;
   // A press with no other button held starts afresh: a capture still active then lost its
@@ -482,7 +577,7 @@ void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TControlHost::mouseMoveEvent(QMouseEvent* e) {
   LayOutForInput(this);
-  TPoint p = EventPos(e);
+  TPoint p = EventDrawingPos(e, false);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
   if (!fCaptureActive && target != fMouseControl) {
@@ -497,7 +592,7 @@ void TControlHost::mouseMoveEvent(QMouseEvent* e) {
 
 void TControlHost::mouseReleaseEvent(QMouseEvent* e) {
   LayOutForInput(this);
-  TPoint p = EventPos(e);
+  TPoint p = EventDrawingPos(e, false);
   TShiftState shift = ToShiftState(e->modifiers(), e->buttons());
   QPointer<TControl> target = fCaptureActive ? fCapture : QPointer<TControl>(ControlAtPos(p));
   if (e->buttons() == Qt::NoButton) {
@@ -521,7 +616,7 @@ void TControlHost::DropStaleCapture(TPoint at, TShiftState shift) {
 
 bool TControlHost::event(QEvent* e) {
   if (e->type() == QEvent::UngrabMouse && fCaptureActive) {
-    const TPoint at = TPoint::fromQPoint(mapFromGlobal(QCursor::pos()));
+    const TPoint at = GlobalToDrawing(QCursor::pos());
     DropStaleCapture(at, ToShiftState(QGuiApplication::keyboardModifiers(), Qt::NoButton));
   }
   return QWidget::event(e);

@@ -114,6 +114,8 @@ class TControl : public TComponent {
   TColor Color() const { return fColor; }
   void SetColorValue(TColor c);
 
+  // The shapes' "screen" is the drawing: the host's coordinates, which neither the view's zoom
+  // nor its scrolling change. Only the host turns them into pixels of the display.
   TPoint ClientToScreen(TPoint p) const;
   TPoint ScreenToClient(TPoint p) const;
   TPoint ClientToParent(TPoint p) const { return TPoint(p.X + fLeft, p.Y + fTop); }
@@ -190,8 +192,31 @@ class TControlHost : public QWidget {
   // Called after a control changed its bounds (the editor keeps its scroll extent with it).
   std::function<void(TControl*)> OnControlBoundsChanged;
 
-  TPoint ClientToScreen(TPoint p) const;
-  TPoint ScreenToClient(TPoint p) const;
+  // The drawing's coordinates are the host's own: the root of every control's ClientToScreen.
+  TPoint ClientToScreen(TPoint p) const { return p; }
+  TPoint ScreenToClient(TPoint p) const { return p; }
+
+  // The view's zoom (1 = 100 %). Controls keep their bounds in drawing coordinates; the host
+  // scales them where it paints, where the mouse enters and in its scroll extent, and nowhere
+  // else.
+  double Zoom() const { return fZoom; }
+  void SetZoom(double zoom);
+  // Between drawing points and the widget's own pixels. A widget pixel stands for the drawing
+  // pixel under its centre.
+  QPoint DrawingToView(TPoint p) const;
+  TPoint ViewToDrawing(QPoint p) const;
+  // The widget pixels a drawing rectangle covers, and the drawing rectangle a widget area shows.
+  QRect DrawingToView(const QRect& r) const;
+  QRect ViewToDrawing(const QRect& r) const;
+  // Where a window or menu is placed: the display's coordinates.
+  QPoint DrawingToGlobal(TPoint p) const { return mapToGlobal(DrawingToView(p)); }
+  TPoint GlobalToDrawing(QPoint p) const { return ViewToDrawing(mapFromGlobal(p)); }
+  // The part of the drawing the widget shows (all of it when it has no scrolling parent).
+  QRect VisibleDrawingRect() const;
+  // The drawing point of the latest mouse event the host delivered, or of the pointer when none
+  // came yet. While a button is held it moves by the pointer's travel divided by the zoom.
+  TPoint MouseDrawingPos() const;
+
   // The topmost visible control at the point whose hit test says yes, the controls laid out
   // first.
   TControl* ControlAtPos(TPoint p);
@@ -217,6 +242,7 @@ class TControlHost : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   bool event(QEvent* e) override;
 
  private:
@@ -225,11 +251,17 @@ class TControlHost : public QWidget {
   void Remove(TControl* c);
   void ControlCursorChanged(TControl* c);
   void SetScrollExtent(const QSize& want);
+  // Sizes the widget to the extent at the zoom; holdShown keeps what is on screen.
+  void ApplyScrollExtent(bool holdShown);
   // Counts the control in the extent as it stands now (present: still on this host), or takes
   // it out, and sets the extent from the largest right and bottom edges counted.
   void CountInExtent(TControl* c, bool present);
   void ControlBoundsChanged(TControl* c, const TRect& old);
   void DeliverPress(QMouseEvent* e, bool dbl);
+  // The drawing point of a mouse event: the one place where the zoom meets the pointer.
+  TPoint EventDrawingPos(QMouseEvent* e, bool pressStartsCapture);
+  // Repaints a rectangle given in drawing coordinates.
+  void UpdateDrawing(const QRect& r);
   // Ends a capture whose release will never come (a popup or modal window took the mouse
   // mid-press): the control that held it gets its release at the given host point.
   void DropStaleCapture(TPoint at, TShiftState shift);
@@ -239,6 +271,12 @@ class TControlHost : public QWidget {
   // Whether controls are being prepared for a paint (their bounds refitted).
   bool fPreparing = false;
   QSize fExtent;
+  double fZoom = 1.0;
+  // The widget point and drawing point of the press that started the capture.
+  QPoint fPressView;
+  TPoint fPressDrawing;
+  TPoint fMouseDrawing;
+  bool fHaveMouseDrawing = false;
   QPointer<TControl> fOutsideExtent;
   // How many counted controls end at each right and bottom edge (each control keeps what it
   // was counted with), so that a control leaving the edge costs O(log n), never a rescan of

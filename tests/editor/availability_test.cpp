@@ -223,15 +223,17 @@ TEST_F(AvailabilityTest, PolygonButtonItemsNeedThePointerOnAButton) {
   auto* poly = Add<TPolygon>(40, 40);
   poly->SetButtonCount(4);
   Click(poly);
-  const TPoint vertex = poly->ClientToScreen(poly->Button(0));
+  // The pointer over a drawing point.
   auto pointAt = [&](TPoint p) {
-    QCursor::setPos(p.X, p.Y);
-    ASSERT_EQ(QCursor::pos(), QPoint(p.X, p.Y));
+    const QPoint global = form->ScrollBox1->DrawingToGlobal(p);
+    QCursor::setPos(global);
+    ASSERT_EQ(QCursor::pos(), global);
     Update();
   };
 
-  pointAt(vertex);
-  EXPECT_EQ(form->popupPt, vertex);
+  pointAt(poly->ClientToScreen(poly->Button(0)));
+  EXPECT_EQ(form->popupPt,
+            TPoint::fromQPoint(form->ScrollBox1->DrawingToGlobal(poly->ClientToScreen(poly->Button(0)))));
   ExpectVisible({{form->SplitPolyButton1, true}, {form->DeletePolyButton1, true}});
 
   poly->SetButtonCount(3);

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <functional>
@@ -71,7 +72,7 @@ class CommandRoundTrip : public ::testing::Test {
 
   // A rectangle made by the creation command, placed and sized.
   TDrawObject* AddRectangle(int left, int top, int width, int height) {
-    form->popupPt = form->ClientToScreen(TPoint(left, top));
+    form->popupPt = TPoint::fromQPoint(form->ScrollBox1View->viewport()->mapToGlobal(QPoint(left, top)));
     form->actRectangle->trigger();
     TDrawObject* o = Objects().constLast();
     o->SetBounds(left, top, width, height);

@@ -185,8 +185,8 @@ TEST_F(AppFormTest, MainMenuHoldsItsItemsInOrder) {
     top << a->menu()->objectName();
     captions << a->text();
   }
-  EXPECT_EQ(top, QStringList({"File1", "Edit1", "Examples1", "Options1", "Help1"}));
-  EXPECT_EQ(captions, QStringList({"File", "Edit", "Examples", "Options", "Help"}));
+  EXPECT_EQ(top, QStringList({"File1", "Edit1", "View1", "Examples1", "Options1", "Help1"}));
+  EXPECT_EQ(captions, QStringList({"File", "Edit", "&View", "Examples", "Options", "Help"}));
 
   EXPECT_EQ(Items(form->File1),
             QStringList({"New1", "actOpen", "OpenRecent1", "actSave", "actSaveAs", "actExport", "-",
@@ -358,10 +358,11 @@ TEST_F(AppFormTest, ClientAreaHasItsDesignSizeBelowTheMenuBar) {
 
 TEST_F(AppFormTest, StatusBarHasOneFiftyPixelPanelBelowTheSurface) {
   ASSERT_EQ(form->statusBar(), form->StatusBar1);
+  // The panel, and the view's zoom at the far end.
   const QList<QLabel*> panels = form->StatusBar1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-  ASSERT_EQ(panels.size(), 1);
-  EXPECT_EQ(panels[0]->width(), 50);
-  EXPECT_TRUE(panels[0]->text().isEmpty());
+  ASSERT_EQ(panels, (QList<QLabel*>{form->StatusPanel1, form->ZoomPanel}));
+  EXPECT_EQ(form->StatusPanel1->width(), 50);
+  EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
   EXPECT_GE(form->StatusBar1->geometry().top(), form->centralWidget()->geometry().bottom());
   EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->height() - 1);
 }

@@ -36,7 +36,7 @@ class SelectionTest : public ::testing::Test {
   // Runs a creation action as if its menu had been opened with the pointer where an object
   // lands at (left, top) on the unscrolled surface.
   TDrawObject* Add(QAction* action, int left, int top) {
-    form->popupPt = form->ClientToScreen(TPoint(left, top));
+    form->popupPt = TPoint::fromQPoint(form->ScrollBox1View->viewport()->mapToGlobal(QPoint(left, top)));
     const int before = surface->ControlCount();
     action->trigger();
     if (surface->ControlCount() == before) return nullptr;

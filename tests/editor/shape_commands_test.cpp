@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -537,7 +538,7 @@ TEST_F(ShapeCommands, ResetToDefaultsAsksAboutUnsavedChangesOnce) {
     ini.write("[Setup]\nShowGrid=0\n");
     ini.close();
     form->show();
-    form->popupPt = form->ClientToScreen(TPoint(40, 40));
+    form->popupPt = TPoint::fromQPoint(form->ScrollBox1View->viewport()->mapToGlobal(QPoint(40, 40)));
     form->actRectangle->trigger();
     ASSERT_TRUE(form->IsDocumentModified());
     QStringList questions;

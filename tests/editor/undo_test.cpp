@@ -121,7 +121,7 @@ class UndoTest : public ::testing::Test {
   void Key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(surface, Qt::Key(key), mods); }
   // Runs a creation action as if its menu had been opened with the pointer at a surface point.
   TDrawObject* Add(QAction* action, int left, int top) {
-    form->popupPt = form->ClientToScreen(TPoint(left, top));
+    form->popupPt = TPoint::fromQPoint(form->ScrollBox1View->viewport()->mapToGlobal(QPoint(left, top)));
     const int before = surface->ControlCount();
     action->trigger();  // the idle update would take popupPt from the pointer
     Paint();
