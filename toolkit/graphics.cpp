@@ -137,8 +137,12 @@ QPen TCanvas::MakeQPen() const {
   int w = std::max(1, fPen.Width());
   QPen p(ToQColor(fPen.Color()));
   p.setWidth(w);
-  p.setJoinStyle(Qt::RoundJoin);
-  p.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
+  // On a zoomed view, round joins and caps make the stroker flatten a curve at every vertex
+  // and end: most of the time of a drag at 200 %. Mitred joins and square caps cover nearly
+  // the same pixels at a fraction of the cost; the 100 % pixels stay those of round ones.
+  const bool scaled = fPainter && fPainter->transform().type() >= QTransform::TxScale;
+  p.setJoinStyle(scaled ? Qt::MiterJoin : Qt::RoundJoin);
+  p.setCapStyle(w > 1 ? (scaled ? Qt::SquareCap : Qt::RoundCap) : Qt::FlatCap);
   // Like the desktop API's plain pens, only 1-pixel pens are dashed; wider ones draw solid.
   if (w == 1) {
     switch (fPen.Style()) {
