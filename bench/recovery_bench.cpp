@@ -52,8 +52,8 @@ void BM_RecoveryCopyOnTheGuiThread(benchmark::State& state) {
 // Taking the text alone, of a drawing whose layout is settled: what the serializer costs.
 void BM_TextOfASettledDrawing(benchmark::State& state) {
   auto form = StartOnScaleDocument(static_cast<int>(state.range(0)));
-  benchmark::DoNotOptimize(form->Document->WholeText());
-  for (auto _ : state) benchmark::DoNotOptimize(form->Document->WholeText());
+  benchmark::DoNotOptimize(form->Document->WholeTextUtf8());
+  for (auto _ : state) benchmark::DoNotOptimize(form->Document->WholeTextUtf8());
 }
 
 // The same text written by the writer thread, which the window does not wait for.

@@ -147,9 +147,9 @@ QStringList TDiagramDocument::Text() const {
   return lines;
 }
 
-QString TDiagramDocument::WholeText() const {
+QByteArray TDiagramDocument::WholeTextUtf8() const {
   LayOutDrawing(fSurface);
-  return SaveObjectsToText(DrawObjectsOf(fSurface));
+  return SaveObjectsToUtf8(DrawObjectsOf(fSurface));
 }
 
 bool TDiagramDocument::Save(const QString& path, QString* error) {

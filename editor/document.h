@@ -100,7 +100,7 @@ class TDiagramDocument : public QObject {
   QStringList Text() const;
   // The same text in one string, each line ended by CR LF: what the file holds after its
   // byte-order mark. Made in one buffer, it costs a fraction of the lines.
-  QString WholeText() const;
+  QByteArray WholeTextUtf8() const;
 
   // ---- The history ----
   // A step opened while another is open joins it; the outermost EndStep records it.

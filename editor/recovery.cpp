@@ -54,7 +54,10 @@ QString RecoveryText(const QStringList& lines) {
 }
 
 QByteArray RecoveryFileContent(qint64 pid, const QString& documentPath, const QString& text) {
-  const QByteArray body = text.toUtf8();
+  return RecoveryFileContentUtf8(pid, documentPath, text.toUtf8());
+}
+
+QByteArray RecoveryFileContentUtf8(qint64 pid, const QString& documentPath, QByteArrayView body) {
   QByteArray out;
   out.reserve(body.size() + 256);
   out += kMagic + "\n";
@@ -146,10 +149,12 @@ TRecoveryWriter::~TRecoveryWriter() {
   fThread.join();
 }
 
-void TRecoveryWriter::Write(const QString& documentPath, const QString& text) {
+void TRecoveryWriter::Write(const QString& documentPath, const QString& text) { WriteUtf8(documentPath, text.toUtf8()); }
+
+void TRecoveryWriter::WriteUtf8(const QString& documentPath, QByteArray text) {
   {
     std::lock_guard lock(fMutex);
-    fPending = TPendingCopy{documentPath, text};
+    fPending = TPendingCopy{documentPath, std::move(text)};
     fRemovePending = false;
   }
   fWake.notify_all();
@@ -188,7 +193,7 @@ void TRecoveryWriter::Run() {
     lock.unlock();
     QString reason;
     if (copy) {
-      const QByteArray content = RecoveryFileContent(fPid, copy->DocumentPath, copy->Text);
+      const QByteArray content = RecoveryFileContentUtf8(fPid, copy->DocumentPath, copy->Text);
       copy.reset();
       QDir().mkpath(fFolder);
       if (!WriteFileAtomically(fFileName, content, &reason) && reason.isEmpty())

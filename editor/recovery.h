@@ -33,6 +33,8 @@ QString RecoveryText(const QStringList& lines);
 // the text's length, the text, and an end marker, so that a file cut off anywhere, or one
 // of another kind, is recognised and never opened.
 QByteArray RecoveryFileContent(qint64 pid, const QString& documentPath, const QString& text);
+// The same with the text already encoded as UTF-8.
+QByteArray RecoveryFileContentUtf8(qint64 pid, const QString& documentPath, QByteArrayView body);
 // The copy in `content`; nothing when it is damaged, cut off or foreign.
 std::optional<TRecoveryCopy> ParseRecoveryFile(const QByteArray& content);
 
@@ -51,14 +53,16 @@ QList<TRecoveryCopy> OrphanedRecoveryCopies(const QString& folder);
 // Writes this instance's copy on a thread of its own, so that editing never waits for the
 // disk: Write hands over the text (taken on the GUI thread) and returns at once; when writes
 // come faster than the disk takes them, only the newest text is written. Remove deletes the
-// copy (after any write in progress). Every write replaces the file atomically. The text is
-// encoded on the writer's thread too: handing it over costs no more than a reference.
+// copy (after any write in progress). Every write replaces the file atomically. Handing the text
+// over costs no more than a reference; a text given as a QString is encoded first.
 class TRecoveryWriter {
  public:
   TRecoveryWriter(const QString& folder, qint64 pid);
   ~TRecoveryWriter();
   QString FileName() const { return fFileName; }
   void Write(const QString& documentPath, const QString& text);
+  // The same with the text already encoded as UTF-8, as the document writer makes it.
+  void WriteUtf8(const QString& documentPath, QByteArray text);
   void Remove();
   // Waits until every handed-over write or removal is done (tests, and the end of the program).
   void Flush();
@@ -73,7 +77,8 @@ class TRecoveryWriter {
   mutable std::mutex fMutex;
   std::condition_variable fWake, fIdle;
   struct TPendingCopy {
-    QString DocumentPath, Text;
+    QString DocumentPath;
+    QByteArray Text;  // UTF-8
   };
   std::optional<TPendingCopy> fPending;  // the copy to write next
   bool fRemovePending = false;

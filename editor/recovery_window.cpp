@@ -134,7 +134,7 @@ bool TAppForm::WriteRecoveryCopy() {
   // A command still under way has not settled its objects; the next tick takes them.
   if (!fRecovery->Dirty || Document->InStep()) return false;
   // Only taking the text costs the window time; encoding and writing run on the writer's thread.
-  fRecovery->EnsureWriter(RecoveryFolderPath())->Write(DocumentFileName(), Document->WholeText());
+  fRecovery->EnsureWriter(RecoveryFolderPath())->WriteUtf8(DocumentFileName(), Document->WholeTextUtf8());
   fRecovery->Dirty = false;
   fRecovery->Written = true;
   return true;

@@ -908,9 +908,9 @@ QByteArray WriteDocumentUtf8(const QList<TDrawObject*>& Objects, QByteArrayView 
 }
 }  // namespace
 
-QString SaveObjectsToText(const QList<TDrawObject*>& Objects) {
-  return QString::fromUtf8(WriteDocumentUtf8(Objects, {}));
-}
+QString SaveObjectsToText(const QList<TDrawObject*>& Objects) { return QString::fromUtf8(SaveObjectsToUtf8(Objects)); }
+
+QByteArray SaveObjectsToUtf8(const QList<TDrawObject*>& Objects) { return WriteDocumentUtf8(Objects, {}); }
 
 // ---- The document reader ----
 

@@ -54,6 +54,9 @@ QString BoolToPropText(bool b);
 void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings);
 // The same document as one text, every line ended by CR LF.
 QString SaveObjectsToText(const QList<TDrawObject*>& Objects);
+// The same text as the UTF-8 bytes a file holds (without a byte-order mark): no conversion
+// for those who write it out anyway.
+QByteArray SaveObjectsToUtf8(const QList<TDrawObject*>& Objects);
 // The document reader: creates the objects of every section on Parent, owned by Owner, resolves
 // references among them and calls OnObjectLoaded for each.
 // Objects that lie beyond the coordinates a document may use are left out with a warning on
