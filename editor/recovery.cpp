@@ -149,7 +149,9 @@ TRecoveryWriter::~TRecoveryWriter() {
   fThread.join();
 }
 
-void TRecoveryWriter::Write(const QString& documentPath, const QString& text) { WriteUtf8(documentPath, text.toUtf8()); }
+void TRecoveryWriter::Write(const QString& documentPath, const QString& text) {
+  WriteUtf8(documentPath, text.toUtf8());
+}
 
 void TRecoveryWriter::WriteUtf8(const QString& documentPath, QByteArray text) {
   {

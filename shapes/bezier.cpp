@@ -317,7 +317,8 @@ bool TBezier::Grow(bool TopEnd) {
   const int old = ButtonCount();
   // The new anchor lies beyond the old end by twice its control distance; refuse a step that
   // would put it beyond what a document may hold, which the next read would leave out whole.
-  if (!IsDocPoint(TopEnd ? PushedOut(BtnPoints[0], BtnPoints[1]) : PushedOut(BtnPoints[old - 1], BtnPoints[old - 2])))
+  if (!IsDocPoint(TopEnd ? PushedOut(BtnPoints[0], BtnPoints[1])
+                         : PushedOut(BtnPoints[old - 1], BtnPoints[old - 2])))
     return false;
   SetBtnCount(old + 3);
   const int n = ButtonCount();

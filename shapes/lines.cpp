@@ -194,7 +194,8 @@ bool TLine::Grow(bool TopEnd) {
   // The ends of an attached line belong to its solids.
   if (IsConnected()) return false;
   const int n = ButtonCount();
-  const TPoint added = TopEnd ? Reflect(BtnPoints[0], BtnPoints[1]) : Reflect(BtnPoints[n - 1], BtnPoints[n - 2]);
+  const TPoint added =
+      TopEnd ? Reflect(BtnPoints[0], BtnPoints[1]) : Reflect(BtnPoints[n - 1], BtnPoints[n - 2]);
   // Each step doubles the last segment: a few dozen of them would reach beyond what a
   // document may hold, and the next read would leave the whole line out.
   if (!IsDocPoint(added)) return false;
