@@ -427,7 +427,7 @@ QList<TDrawObject*> TDiagramDocument::Apply(const THistoryStep& step, bool forwa
     // A text block adds its lines to the list it reads into; the text holds the whole list.
     for (const TPropInfo& info : GetPropList(o))
       if (info.Kind == TPropKind::StringList)
-        if (auto* list = qobject_cast<TStrings*>(GetObjectProp(o, info))) list->Clear();
+        if (auto* list = GetHeldProp(o, info).As<TStrings>()) list->Clear();
     o->PropStrings() = s.Text;
     o->LoadFromPropStrings();
     o->PropStrings().clear();

@@ -11,7 +11,7 @@ TColor GridLineColor(TColor background) {
 }
 
 TGridLayer::TGridLayer(QObject* owner) : TControl(owner) {
-  connect(&fPen, &TPen::changed, this, [this] { Invalidate(); });
+  fPen.OwnerChanged = [this] { Invalidate(); };
 }
 
 void TGridLayer::Paint() {

@@ -567,7 +567,7 @@ void TAppForm::FormCreate() {
                                               AppCompanyName, AppProductName);
   LoadTranslation();
   DragList.clear();
-  fCustomColors = new TStrings(this);
+  fCustomColors = new TStrings();
   fCustomColors->Add(CustomColorLine(0, Color()));
   fCustomColors->Add(CustomColorLine(1, clCream));
   fCustomColors->Add(CustomColorLine(2, clMoneyGreen));

@@ -26,7 +26,7 @@ const QEvent::Type kDeferredCommitEvent = static_cast<QEvent::Type>(TObjInspectF
 // references by the class the property declares.
 enum class TRowKind { None, Integer, Color, Enumeration, Text, Reference, StringList, Font, Pen };
 
-TRowKind RowKindOf(const QObject* instance, const TPropInfo& info) {
+TRowKind RowKindOf(TPropTarget instance, const TPropInfo& info) {
   switch (info.Kind) {
     case TPropKind::Integer:
       return TRowKind::Integer;
@@ -43,10 +43,10 @@ TRowKind RowKindOf(const QObject* instance, const TPropInfo& info) {
     case TPropKind::Pen:
     case TPropKind::StringList:
     case TPropKind::Object: {
-      const QObject* held = GetObjectProp(instance, info);
-      if (qobject_cast<const TFont*>(held)) return TRowKind::Font;
-      if (qobject_cast<const TPen*>(held)) return TRowKind::Pen;
-      if (qobject_cast<const TStrings*>(held)) return TRowKind::StringList;
+      const TPropTarget held = GetHeldProp(instance, info);
+      if (held.As<TFont>()) return TRowKind::Font;
+      if (held.As<TPen>()) return TRowKind::Pen;
+      if (held.As<TStrings>()) return TRowKind::StringList;
       return TRowKind::None;
     }
     default:
@@ -101,21 +101,21 @@ QStringList OrderedEnumNames(const TPropInfo& info) {
 }
 
 // The text a row shows for a property; the style it is edited with.
-QString RowText(QObject* instance, const TPropInfo& info, TRowKind kind) {
+QString RowText(TPropTarget instance, const TPropInfo& info, TRowKind kind) {
   switch (kind) {
     case TRowKind::Integer:
-      return QString::number(info.Prop.read(instance).toInt());
+      return QString::number(ReadProp(instance, info).toInt());
     case TRowKind::Color:
-      return ColorRowText(info.Prop.read(instance).toInt());
+      return ColorRowText(ReadProp(instance, info).toInt());
     case TRowKind::Enumeration:
     case TRowKind::Text:
       return GetPropText(instance, info);
     case TRowKind::Reference:
-      return ReferenceRowText(GetObjectProp(instance, info));
+      return ReferenceRowText(GetHeldProp(instance, info).Object());
     case TRowKind::StringList:
-      return StringListRowText(qobject_cast<TStrings*>(GetObjectProp(instance, info)));
+      return StringListRowText(GetHeldProp(instance, info).As<TStrings>());
     case TRowKind::Font:
-      return FontRowText(qobject_cast<TFont*>(GetObjectProp(instance, info)));
+      return FontRowText(GetHeldProp(instance, info).As<TFont>());
     default:
       return QString();
   }
@@ -238,7 +238,7 @@ void TObjInspectForm::FillRows() {
   SetComponentInfo();
   vle->ClearRows();
   fPropList.clear();
-  for (const TPropInfo& p : GetPropList(fObj))
+  for (const TPropInfo& p : GetPropList(fObj.data()))
     if (!IsExcluded(p.Name)) fPropList << p.Name;
   std::stable_sort(fPropList.begin(), fPropList.end(), [](const QString& a, const QString& b) {
     return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded()) < 0;
@@ -248,12 +248,12 @@ void TObjInspectForm::FillRows() {
 
 void TObjInspectForm::AppendRows(const QString& name) {
   TPropInfo info;
-  if (!FindPropInfo(fObj, name, &info)) return;
-  if (RowKindOf(fObj, info) != TRowKind::Pen) {
-    AppendRow(name, fObj, info);
+  if (!FindPropInfo(fObj.data(), name, &info)) return;
+  if (RowKindOf(fObj.data(), info) != TRowKind::Pen) {
+    AppendRow(name, fObj.data(), info);
     return;
   }
-  QObject* pen = GetObjectProp(fObj, info);
+  const TPropTarget pen = GetHeldProp(fObj.data(), info);
   for (const char* sub : {"Color", "Style", "Width"}) {
     TPropInfo subInfo;
     if (FindPropInfo(pen, QLatin1String(sub), &subInfo))
@@ -261,7 +261,7 @@ void TObjInspectForm::AppendRows(const QString& name) {
   }
 }
 
-void TObjInspectForm::AppendRow(const QString& key, QObject* instance, const TPropInfo& info) {
+void TObjInspectForm::AppendRow(const QString& key, TPropTarget instance, const TPropInfo& info) {
   const TRowKind kind = RowKindOf(instance, info);
   const QString text = RowText(instance, info, kind);
   switch (kind) {
@@ -274,7 +274,7 @@ void TObjInspectForm::AppendRow(const QString& key, QObject* instance, const TPr
       break;
     case TRowKind::Color: {
       const int row = vle->InsertRow(key, text, TEditStyle::esEllipsis);
-      vle->SetSwatch(row, ToQColor(info.Prop.read(instance).toInt()));
+      vle->SetSwatch(row, ToQColor(ReadProp(instance, info).toInt()));
       break;
     }
     case TRowKind::Font:
@@ -313,18 +313,17 @@ TComponent* TObjInspectForm::FindReferenceTarget(const TPropInfo& info, const QS
   return nullptr;
 }
 
-bool TObjInspectForm::ResolveKey(const QString& key, QObject** instance, TPropInfo* info) const {
+bool TObjInspectForm::ResolveKey(const QString& key, TPropTarget* instance, TPropInfo* info) const {
   if (!fObj) return false;
   QString first, second;
   SplitKey(key, &first, &second);
   if (second.isEmpty()) {
-    *instance = fObj;
-    return FindPropInfo(fObj, first, info);
+    *instance = fObj.data();
+    return FindPropInfo(fObj.data(), first, info);
   }
   TPropInfo holder;
-  if (!FindPropInfo(fObj, first, &holder)) return false;
-  if (!(holder.Prop.metaType().flags() & QMetaType::PointerToQObject)) return false;
-  QObject* sub = GetObjectProp(fObj, holder);
+  if (!FindPropInfo(fObj.data(), first, &holder)) return false;
+  const TPropTarget sub = GetHeldProp(fObj.data(), holder);
   if (!sub) return false;
   *instance = sub;
   return FindPropInfo(sub, second, info);
@@ -336,12 +335,12 @@ void TObjInspectForm::RefreshValues() {
   if (auto* o = qobject_cast<TDrawObject*>(fObj.data()); o && o->Parent()) LayOutDrawing(o->Parent());
   SetComponentInfo();
   for (int row = 0; row < vle->RowCount(); ++row) {
-    QObject* instance = nullptr;
+    TPropTarget instance;
     TPropInfo info;
     if (!ResolveKey(vle->Key(row), &instance, &info)) continue;
     const TRowKind kind = RowKindOf(instance, info);
     vle->SetValue(row, RowText(instance, info, kind));
-    if (kind == TRowKind::Color) vle->SetSwatch(row, ToQColor(info.Prop.read(instance).toInt()));
+    if (kind == TRowKind::Color) vle->SetSwatch(row, ToQColor(ReadProp(instance, info).toInt()));
   }
 }
 
@@ -365,7 +364,7 @@ class TEditScope {
 
 bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& value) {
   const QString text = RemoveTrailingControls(value);
-  QObject* instance = nullptr;
+  TPropTarget instance;
   TPropInfo info;
   if (!ResolveKey(key, &instance, &info)) return false;
   const TEditScope edit(this);
@@ -375,7 +374,7 @@ bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& va
       case TRowKind::Color: {
         int n;
         if (!ParseIntText(text, &n)) return false;
-        if (!info.Prop.write(instance, n)) return false;
+        if (!WriteProp(instance, info, n)) return false;
         break;
       }
       case TRowKind::Enumeration:
@@ -387,17 +386,18 @@ bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& va
         break;
       case TRowKind::Reference: {
         if (text.isEmpty()) {
-          SetObjectProp(instance, info, nullptr);
+          if (!instance.Object()) return false;
+          SetObjectProp(instance.Object(), info, nullptr);
           vle->SetValue(row, QString());
           return true;
         }
         TComponent* target = FindReferenceTarget(info, text);
-        if (!target) return false;
-        SetObjectProp(instance, info, target);
+        if (!target || !instance.Object()) return false;
+        SetObjectProp(instance.Object(), info, target);
         break;
       }
       case TRowKind::StringList:
-        qobject_cast<TStrings*>(GetObjectProp(instance, info))->SetText(text);
+        GetHeldProp(instance, info).As<TStrings>()->SetText(text);
         break;
       default:
         return false;
@@ -411,7 +411,7 @@ bool TObjInspectForm::vleValidate(int row, const QString& key, const QString& va
 }
 
 void TObjInspectForm::vleEditButtonClick(int row) {
-  QObject* instance = nullptr;
+  TPropTarget instance;
   TPropInfo info;
   if (!ResolveKey(vle->Key(row), &instance, &info)) return;
   ++fDialogDepth;
@@ -419,17 +419,17 @@ void TObjInspectForm::vleEditButtonClick(int row) {
   try {
     switch (RowKindOf(instance, info)) {
       case TRowKind::Color:
-        ColorDialog1.Color = info.Prop.read(instance).toInt();
-        if (ColorDialog1.Execute(this)) info.Prop.write(instance, static_cast<int>(ColorDialog1.Color));
+        ColorDialog1.Color = ReadProp(instance, info).toInt();
+        if (ColorDialog1.Execute(this)) WriteProp(instance, info, static_cast<int>(ColorDialog1.Color));
         break;
       case TRowKind::Font: {
-        auto* font = qobject_cast<TFont*>(GetObjectProp(instance, info));
+        auto* font = GetHeldProp(instance, info).As<TFont>();
         FontDialog1.Font.Assign(font);
         if (FontDialog1.Execute(this)) font->Assign(&FontDialog1.Font);
         break;
       }
       case TRowKind::StringList: {
-        auto* strings = qobject_cast<TStrings*>(GetObjectProp(instance, info));
+        auto* strings = GetHeldProp(instance, info).As<TStrings>();
         StringsDialog1.Lines = strings->List();
         if (StringsDialog1.Execute(this)) strings->SetList(StringsDialog1.Lines);
         break;
@@ -452,13 +452,13 @@ bool TObjInspectForm::vleKeyPress(int row, QChar key) {
 
 void TObjInspectForm::vleSetEditText(int row, const QString& text) {
   if (vle->Style(row) != TEditStyle::esPickList) return;
-  QObject* instance = nullptr;
+  TPropTarget instance;
   TPropInfo info;
   if (!ResolveKey(vle->Key(row), &instance, &info)) return;
   const TRowKind kind = RowKindOf(instance, info);
   QString current;
   if (kind == TRowKind::Reference) {
-    const auto* held = qobject_cast<const TComponent*>(GetObjectProp(instance, info));
+    const auto* held = qobject_cast<const TComponent*>(GetHeldProp(instance, info).Object());
     current = held ? held->Name() : QString();
   } else {
     current = GetPropText(instance, info);

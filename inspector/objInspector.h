@@ -76,9 +76,9 @@ class TObjInspectForm : public QWidget {
   void FillRows();
   void SetComponentInfo();
   void AppendRows(const QString& name);
-  void AppendRow(const QString& key, QObject* instance, const TPropInfo& info);
+  void AppendRow(const QString& key, TPropTarget instance, const TPropInfo& info);
   // Resolves a row key ("Name" or "Pen : Color") to the object and property it shows.
-  bool ResolveKey(const QString& key, QObject** instance, TPropInfo* info) const;
+  bool ResolveKey(const QString& key, TPropTarget* instance, TPropInfo* info) const;
   QStringList ReferencePickList(const TPropInfo& info) const;
   TComponent* FindReferenceTarget(const TPropInfo& info, const QString& name) const;
   bool IsExcluded(const QString& name) const;

@@ -29,10 +29,9 @@ TColor OwnerFormColor(QObject* owner) {
 
 TDrawObject::TDrawObject(QObject* owner) : TControl(owner) {
   fBitmap = new TBitmap();
-  fPen = new TPenEx(this);
-  fPen->SetWidth(2);
+  fPen.SetWidth(2);
   // Connected only now, so setting the default width above does not recompute the margin.
-  fPen->OwnerChanged = [this] { CalcMargin(); };
+  fPen.OwnerChanged = [this] { CalcMargin(); };
   SetBtnCount(2);
   SavedInfo.ZoomAsPercent = 100;
   fBtnSize = 4;
@@ -96,7 +95,7 @@ void TDrawObject::SetFocused(bool v) {
 }
 
 void TDrawObject::SetPen(TPen* v) {
-  if (v) fPen->Assign(v);
+  if (v) fPen.Assign(v);
 }
 
 void TDrawObject::SetShadowSize(int v) {
@@ -137,7 +136,7 @@ void TDrawObject::UpdateNeeded() {
 }
 
 void TDrawObject::CalcMargin() {
-  const int w = fPen->Width();
+  const int w = fPen.Width();
   const int half = w / 2 + (w % 2);
   const int shadow = std::max(std::abs(fShadowSize), 2);
   fMargin = std::max(fBtnSize + 2, half + shadow);
@@ -172,7 +171,7 @@ void TDrawObject::UpdateBitmap() {
 
 void TDrawObject::Draw(TCanvas* targetCanvas, int offsetX, int offsetY) {
   targetCanvas->Font()->Assign(Font());
-  targetCanvas->Pen()->Assign(fPen);
+  targetCanvas->Pen()->Assign(&fPen);
   if (fShadowSize != 0) {
     targetCanvas->Pen()->SetColor(fColorShadow);
     targetCanvas->Brush()->SetColor(fColorShadow);
@@ -181,7 +180,7 @@ void TDrawObject::Draw(TCanvas* targetCanvas, int offsetX, int offsetY) {
     Finally back([&] { OffsetBtns(-dx, -dy); });
     DrawObject(targetCanvas, true);
   }
-  targetCanvas->Pen()->SetColor(fPen->Color());
+  targetCanvas->Pen()->SetColor(fPen.Color());
   targetCanvas->Brush()->SetColor(Color());
   OffsetBtns(offsetX, offsetY);
   Finally back([&] { OffsetBtns(-offsetX, -offsetY); });
@@ -442,9 +441,9 @@ bool TDrawObject::PaintsOnSurface() {
   // One-pixel strokes are stepped from where they enter the clip rectangle, so a dotted line
   // would start its pattern differently in a partial repaint than in the whole image; wider
   // strokes are filled outlines and come out the same however they are clipped.
-  if (!DrawsOnSurface() || fPen->Width() <= 1) return false;
+  if (!DrawsOnSurface() || fPen.Width() <= 1) return false;
   const TColor key = ColorToRGB(fBitmap->TransparentColor);
-  if (ColorToRGB(fPen->Color()) == key || ColorToRGB(Color()) == key) return false;
+  if (ColorToRGB(fPen.Color()) == key || ColorToRGB(Color()) == key) return false;
   if (fShadowSize != 0 && ColorToRGB(fColorShadow) == key) return false;
   return ColorToRGB(Font()->Color()) != key;
 }

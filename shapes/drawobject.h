@@ -52,7 +52,7 @@ class TDrawObject : public TControl {
   void SetCanFocus(bool v);
   bool Focused() const { return fFocused; }
   void SetFocused(bool v);
-  TPenEx* Pen() const { return fPen; }
+  TPenEx* Pen() const { return const_cast<TPenEx*>(&fPen); }
   void SetPen(TPen* v);
   int ShadowSize() const { return fShadowSize; }
   void SetShadowSize(int v);
@@ -180,7 +180,7 @@ class TDrawObject : public TControl {
 
  private:
   TBitmap* fBitmap = nullptr;
-  TPenEx* fPen = nullptr;
+  TPenEx fPen;
   QStringList fPropStrings;
   int fBtnCount = 0;
   int fMargin = 0;

@@ -487,13 +487,13 @@ void TDrawObject::SaveToPropStrings() {
   AddPropColor(QStringLiteral("ColorShadow"), ColorShadow());
   AddPropNumber(QStringLiteral("Height"), Height());
   AddPropNumber(QStringLiteral("Left"), Left());
-  AddPropColor(QStringLiteral("Pen.Color"), fPen->Color());
-  const char* style = QMetaEnum::fromType<TPenStyle>().valueToKey(fPen->Style());
+  AddPropColor(QStringLiteral("Pen.Color"), fPen.Color());
+  const char* style = QMetaEnum::fromType<TPenStyle>().valueToKey(fPen.Style());
   if (style)
     AddPropAscii(QStringLiteral("Pen.Style"), style, qsizetype(std::strlen(style)));
   else
-    AddPropNumber(QStringLiteral("Pen.Style"), fPen->Style());
-  AddPropNumber(QStringLiteral("Pen.Width"), fPen->Width());
+    AddPropNumber(QStringLiteral("Pen.Style"), fPen.Style());
+  AddPropNumber(QStringLiteral("Pen.Width"), fPen.Width());
   AddPropNumber(QStringLiteral("ShadowSize"), ShadowSize());
   AddPropNumber(QStringLiteral("Top"), Top());
   AddPropNumber(QStringLiteral("Width"), Width());
@@ -668,15 +668,15 @@ class TPropTextReader {
   // "Pen.Color=$000000FF": a property of the object held in a published object property.
   void ApplySubObjectKey(QStringView key, QStringView value) {
     const qsizetype dot = Find(key, u'.');
-    QObject* held = HeldObject(key.first(dot));
+    const TPropTarget held = HeldObject(key.first(dot));
     const TPropInfo* found = held ? FindProp(held, key.sliced(dot + 1).left(kMaxSubPropertyName)) : nullptr;
     if (!found || !IsTextKind(found->Kind)) return;
     const TPropInfo& inner = *found;
-    if (qobject_cast<TPen*>(held) && IsName(inner, "Width")) {
+    if (held.As<TPen>() && IsName(inner, "Width")) {
       int v;
       if (ParseIntText(value, &v) && v > kMaxDocPenWidth) Refuse(key, value);
     }
-    if (qobject_cast<TFont*>(held) && (IsName(inner, "Size") || IsName(inner, "Height"))) {
+    if (held.As<TFont>() && (IsName(inner, "Size") || IsName(inner, "Height"))) {
       // An absurd font size is clamped: the text stays, drawn at the largest size we allow.
       int v;
       if (ParseIntText(value, &v)) {
@@ -690,12 +690,17 @@ class TPropTextReader {
 
   // The object a published object property holds ("Pen" of "Pen.Color"), or null. The keys of
   // one held object follow one another, so the last one is remembered.
-  QObject* HeldObject(QStringView name) {
-    if (!fHeldName.isNull() && name == fHeldName) return fHeld;
+  TPropTarget HeldObject(QStringView name) {
+    if (!fHeldName.isNull() && name == fHeldName) {
+      // A referenced object may be gone; what the object holds inside itself lives with it.
+      if (!fHeld.IsGadget() && !fHeldGuard) fHeld = TPropTarget();
+      return fHeld;
+    }
     fHeldName = name;
-    fHeld = nullptr;
+    fHeld = TPropTarget();
     const TPropInfo* outer = FindProp(&fObj, name);
-    if (outer && IsObjectKind(outer->Kind)) fHeld = GetObjectProp(&fObj, *outer);
+    if (outer && IsObjectKind(outer->Kind)) fHeld = GetHeldProp(&fObj, *outer);
+    fHeldGuard = fHeld.Object();
     return fHeld;
   }
 
@@ -711,7 +716,7 @@ class TPropTextReader {
         tDocumentRead->Pending.push_back(TObjPropInfo{&fObj, info.Name, value.toString()});
       }
     } else if (info.Kind == TPropKind::StringList) {
-      ReadTextLines(qobject_cast<TStrings*>(GetObjectProp(&fObj, info)), line, lines);
+      ReadTextLines(GetHeldProp(&fObj, info).As<TStrings>(), line, lines);
     }
   }
 
@@ -819,9 +824,10 @@ class TPropTextReader {
   TDrawObject& fObj;
   TPass fPass = TPass::Rest;
   // The last held object looked up, by its name as the text spells it. A setter may replace
-  // what a property holds, so the pointer is a guarded one.
+  // what a property holds, so a referenced object is guarded.
   QStringView fHeldName;
-  QPointer<QObject> fHeld;
+  TPropTarget fHeld;
+  QPointer<QObject> fHeldGuard;
 };
 
 void TDrawObject::LoadFromPropStrings() {
@@ -1079,7 +1085,7 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
     if (!ref.fOwner) continue;
     TDrawObject* target = byId.value(ref.fPropVal);
     TPropInfo info;
-    if (!target || !FindPropInfo(ref.fOwner, ref.fProperty, &info)) continue;
+    if (!target || !FindPropInfo(ref.fOwner.data(), ref.fProperty, &info)) continue;
     const QMetaObject* cls = PropObjectClass(info);
     if (!cls || !target->metaObject()->inherits(cls)) continue;
     TPropTextReader::HoldRouting(*ref.fOwner, true);

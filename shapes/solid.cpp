@@ -118,16 +118,13 @@ TPoint TSolid::QuadScreenPt(TQuadConnection QuadConnect) {
 
 // ---- TSolidWithText ----
 
-TSolidWithText::TSolidWithText(QObject* owner) : TSolid(owner), fStrings(std::make_unique<TStrings>()) {
+TSolidWithText::TSolidWithText(QObject* owner) : TSolid(owner) {
   fPadding = 4;
-  fStrings->OwnerChanged = [this] { UpdateNeeded(); };
+  fStrings.OwnerChanged = [this] { UpdateNeeded(); };
   SetParentFont(true);
 }
 
-TSolidWithText::~TSolidWithText() {
-  Destroying();
-  fStrings.reset();
-}
+TSolidWithText::~TSolidWithText() { Destroying(); }
 
 int TSolidWithText::Angle() const { return SignedAngle(); }
 
@@ -142,7 +139,7 @@ void TSolidWithText::ButtonsRescaled() {
 }
 
 void TSolidWithText::SetStrings(TStrings* v) {
-  if (v) fStrings->Assign(v);
+  if (v) fStrings.Assign(v);
 }
 
 void TSolidWithText::SetPadding(int v) {
@@ -180,9 +177,9 @@ void TSolidWithText::Rotate(int degrees) {
 
 void TSolidWithText::SaveToPropStrings() {
   TSolid::SaveToPropStrings();
-  if (fStrings->Count() > 0) {
+  if (fStrings.Count() > 0) {
     AddPropString(QStringLiteral("Strings"), QStringLiteral("{"));
-    for (const QString& line : fStrings->List()) AddPropTextLine(line);
+    for (const QString& line : fStrings.List()) AddPropTextLine(line);
     AddPropString(QString(), QStringLiteral("}"));
   }
   if (!fAction.isEmpty()) AddPropString(QStringLiteral("Action"), fAction);

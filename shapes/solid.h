@@ -74,7 +74,7 @@ class TSolidWithText : public TSolid {
   // The text angle shown as -179..180; stored as 0..359.
   int Angle() const;
   virtual void SetAngle(int Value);
-  TStrings* Strings() const { return fStrings.get(); }
+  TStrings* Strings() const { return const_cast<TStrings*>(&fStrings); }
   void SetStrings(TStrings* v);
   int Padding() const { return fPadding; }
   void SetPadding(int v);
@@ -99,7 +99,7 @@ class TSolidWithText : public TSolid {
 
  private:
   int fPadding = 4;
-  std::unique_ptr<TStrings> fStrings;
+  TStrings fStrings;
   QString fAction;
 };
 

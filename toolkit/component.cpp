@@ -52,7 +52,7 @@ TComponent::TComponent(QObject* owner) : QObject(owner), fIndexedOwner(owner) {}
 
 TComponent::~TComponent() {
   Destroying();
-  IndexName(fIndexedOwner, objectName(), -1);
+  IndexName(fIndexedOwner, fName, -1);
 }
 
 void TComponent::Destroying() {
@@ -88,32 +88,32 @@ bool TComponent::NameTaken(QObject* owner, const QString& name, const QObject* e
   if (it == NameIndex().constEnd()) return false;
   int n = it->value(TNameKey{name});
   if (except && except->parent() == owner && qobject_cast<const TComponent*>(except) &&
-      except->objectName().compare(name, Qt::CaseInsensitive) == 0)
+      static_cast<const TComponent*>(except)->fName.compare(name, Qt::CaseInsensitive) == 0)
     --n;
   return n > 0;
 }
 
 void TComponent::SetName(const QString& name) {
-  if (name == objectName()) return;
+  if (name == fName) return;
   if (!name.isEmpty()) {
     if (!IsValidIdent(name))
       throw EToolkitError(QStringLiteral("\"%1\" is not a valid component name").arg(name));
     if (NameTaken(parent(), name, this))
       throw EToolkitError(QStringLiteral("A component named %1 already exists").arg(name));
   }
-  IndexName(fIndexedOwner, objectName(), -1);
-  setObjectName(name);
+  IndexName(fIndexedOwner, fName, -1);
+  fName = name;
   IndexName(fIndexedOwner, name, +1);
 }
 
 void TComponent::ChangeOwner(QObject* owner) {
   if (owner == parent()) return;
-  if (NameTaken(owner, objectName()))
-    throw EToolkitError(QStringLiteral("A component named %1 already exists").arg(objectName()));
-  IndexName(fIndexedOwner, objectName(), -1);
+  if (NameTaken(owner, fName))
+    throw EToolkitError(QStringLiteral("A component named %1 already exists").arg(fName));
+  IndexName(fIndexedOwner, fName, -1);
   setParent(owner);
   fIndexedOwner = owner;
-  IndexName(fIndexedOwner, objectName(), +1);
+  IndexName(fIndexedOwner, fName, +1);
 }
 
 void TComponent::FreeNotification(TComponent* other) {

@@ -27,7 +27,9 @@ class TComponent : public QObject {
   ~TComponent() override;
 
   QObject* Owner() const { return parent(); }
-  QString Name() const { return objectName(); }
+  // The name lives here, not in the QObject's objectName, which would give every object an
+  // extra block of QObject data just to hold it.
+  QString Name() const { return fName; }
   // Valid identifier, unique among the owner's components regardless of case; otherwise EToolkitError.
   void SetName(const QString& name);
   // Hands the component to another owner, keeping its name (EToolkitError when the new owner
@@ -56,6 +58,7 @@ class TComponent : public QObject {
   void Destroying();
 
  private:
+  QString fName;
   int fTag = 0;
   bool fDestroying = false;
   // The owner the name is indexed under.

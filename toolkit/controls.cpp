@@ -17,6 +17,16 @@ TControl::TControl(QObject* owner) : TComponent(owner) {
   };
 }
 
+const TControl::TExtras& TControl::Extras() const {
+  static const TExtras defaults;
+  return fExtras ? *fExtras : defaults;
+}
+
+TControl::TExtras& TControl::Extras() {
+  if (!fExtras) fExtras = std::make_unique<TExtras>();
+  return *fExtras;
+}
+
 TControl::~TControl() {
   Destroying();
   if (fParent) fParent->Remove(this);
@@ -149,14 +159,14 @@ TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(&fFont, &TFont::changed, this, [this] {
+  fFont.OwnerChanged = [this] {
     for (TControl* c : fControls)
       if (c->fParentFont) {
         c->fSettingParentFont = true;
         c->fFont.Assign(&fFont);
         c->fSettingParentFont = false;
       }
-  });
+  };
 }
 
 TControlHost::~TControlHost() {

@@ -18,14 +18,13 @@ using TMouseEvent = std::function<void(QObject* sender, TMouseButton button, TSh
 using TMouseMoveEvent = std::function<void(QObject* sender, TShiftState shift, int x, int y)>;
 
 // The four margins a control keeps when aligned with margins.
-class TMargins : public QObject {
-  Q_OBJECT
+class TMargins {
+  Q_GADGET
   Q_PROPERTY(int Left MEMBER Left)
   Q_PROPERTY(int Top MEMBER Top)
   Q_PROPERTY(int Right MEMBER Right)
   Q_PROPERTY(int Bottom MEMBER Bottom)
  public:
-  explicit TMargins(QObject* parent = nullptr) : QObject(parent) {}
   int Left = 3, Top = 3, Right = 3, Bottom = 3;
 };
 
@@ -120,21 +119,35 @@ class TControl : public TComponent {
   TPoint ScreenToClient(TPoint p) const;
   TPoint ClientToParent(TPoint p) const { return TPoint(p.X + fLeft, p.Y + fTop); }
 
-  bool AlignWithMargins() const { return fAlignWithMargins; }
-  void SetAlignWithMargins(bool v) { fAlignWithMargins = v; }
-  QString Hint() const { return fHint; }
-  void SetHint(const QString& v) { fHint = v; }
-  THelpType HelpType() const { return fHelpType; }
-  void SetHelpType(THelpType v) { fHelpType = v; }
-  QString HelpKeyword() const { return fHelpKeyword; }
-  void SetHelpKeyword(const QString& v) { fHelpKeyword = v; }
-  int HelpContext() const { return fHelpContext; }
-  void SetHelpContext(int v) { fHelpContext = v; }
-  TMargins* Margins() { return &fMargins; }
-  TComponent* CustomHint() const { return fCustomHint; }
-  void SetCustomHint(TComponent* v) { fCustomHint = v; }
-  bool ParentCustomHint() const { return fParentCustomHint; }
-  void SetParentCustomHint(bool v) { fParentCustomHint = v; }
+  bool AlignWithMargins() const { return Extras().AlignWithMargins; }
+  void SetAlignWithMargins(bool v) {
+    if (v != AlignWithMargins()) Extras().AlignWithMargins = v;
+  }
+  QString Hint() const { return Extras().Hint; }
+  void SetHint(const QString& v) {
+    if (v != Hint()) Extras().Hint = v;
+  }
+  THelpType HelpType() const { return Extras().HelpType; }
+  void SetHelpType(THelpType v) {
+    if (v != HelpType()) Extras().HelpType = v;
+  }
+  QString HelpKeyword() const { return Extras().HelpKeyword; }
+  void SetHelpKeyword(const QString& v) {
+    if (v != HelpKeyword()) Extras().HelpKeyword = v;
+  }
+  int HelpContext() const { return Extras().HelpContext; }
+  void SetHelpContext(int v) {
+    if (v != HelpContext()) Extras().HelpContext = v;
+  }
+  TMargins* Margins() { return &Extras().Margins; }
+  TComponent* CustomHint() const { return Extras().CustomHint; }
+  void SetCustomHint(TComponent* v) {
+    if (v != CustomHint()) Extras().CustomHint = v;
+  }
+  bool ParentCustomHint() const { return Extras().ParentCustomHint; }
+  void SetParentCustomHint(bool v) {
+    if (v != ParentCustomHint()) Extras().ParentCustomHint = v;
+  }
 
   void BringToFront();
   void SendToBack();
@@ -149,14 +162,22 @@ class TControl : public TComponent {
   bool fParentFont = true;
   bool fSettingParentFont = false;
   TColor fColor = clBtnFace;
-  bool fAlignWithMargins = false;
-  QString fHint;
-  THelpType fHelpType = htContext;
-  QString fHelpKeyword;
-  int fHelpContext = 0;
-  TMargins fMargins;
-  QPointer<TComponent> fCustomHint;
-  bool fParentCustomHint = true;
+  // The published properties hardly any control changes from their defaults, kept apart and
+  // made only when one is written (or the margins are asked for): every diagram object is a
+  // control, and these would be a good part of its size.
+  struct TExtras {
+    bool AlignWithMargins = false;
+    QString Hint;
+    THelpType HelpType = htContext;
+    QString HelpKeyword;
+    int HelpContext = 0;
+    TMargins Margins;
+    QPointer<TComponent> CustomHint;
+    bool ParentCustomHint = true;
+  };
+  const TExtras& Extras() const;
+  TExtras& Extras();
+  std::unique_ptr<TExtras> fExtras;
   TCanvas* fPaintCanvas = nullptr;
   bool fLayoutPending = false;
   // The area last invalidated ahead of a refit, until the bounds next change.

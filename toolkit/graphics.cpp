@@ -41,19 +41,17 @@ void TPen::Assign(const TPen* o) {
   Changed();
 }
 
-void TBrush::SetColor(TColor c) { if (fColor != c) { fColor = c; emit changed(); } }
-void TBrush::SetStyle(TBrushStyle s) { if (fStyle != s) { fStyle = s; emit changed(); } }
+void TBrush::SetColor(TColor c) { fColor = c; }
+void TBrush::SetStyle(TBrushStyle s) { fStyle = s; }
 void TBrush::Assign(const TBrush* o) {
   if (!o || o == this) return;
-  if (fColor == o->fColor && fStyle == o->fStyle) return;
-  fColor = o->fColor; fStyle = o->fStyle;
-  emit changed();
+  fColor = o->fColor;
+  fStyle = o->fStyle;
 }
 
 void TFont::Changed() {
   fCache.reset();
   if (OwnerChanged) OwnerChanged();
-  emit changed();
 }
 void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(); } }
 void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }

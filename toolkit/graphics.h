@@ -15,15 +15,20 @@
 #include "enums.h"
 #include "types.h"
 
-// Graphic objects notify their owner of every change through `changed()`.
-class TPen : public QObject {
-  Q_OBJECT
+// Pens, brushes and fonts are plain values held inside their owner (every diagram object holds a
+// pen and a font), described to the property system as gadgets: no QObject, no signal, no
+// allocation of their own. A change reaches the owner through OwnerChanged.
+class TPen {
+  Q_GADGET
   Q_CLASSINFO("ColorProps", "Color")
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(vcl::TPenStyle Style READ Style WRITE SetStyle)
   Q_PROPERTY(int Width READ Width WRITE SetWidth)
  public:
-  explicit TPen(QObject* parent = nullptr) : QObject(parent) {}
+  TPen() = default;
+  // Not copied: OwnerChanged speaks for the owner that set it.
+  TPen(const TPen&) = delete;
+  TPen& operator=(const TPen&) = delete;
   TColor Color() const { return fColor; }
   void SetColor(TColor c);
   TPenStyle Style() const { return fStyle; }
@@ -31,17 +36,12 @@ class TPen : public QObject {
   int Width() const { return fWidth; }
   void SetWidth(int w);
   void Assign(const TPen* other);
-  // What the object holding this pen does on every change, called before the signal goes out.
-  // Every diagram object holds a pen, a font and text: a plain call costs none of the memory
-  // and set-up of a signal connection per object.
+  // What the object holding this pen does on every change.
   std::function<void()> OwnerChanged;
- signals:
-  void changed();
 
  private:
   void Changed() {
     if (OwnerChanged) OwnerChanged();
-    emit changed();
   }
   TColor fColor = clBlack;
   TPenStyle fStyle = psSolid;
@@ -50,25 +50,23 @@ class TPen : public QObject {
 
 // The pen of diagram objects; its declared default width is 2 instead of 1.
 class TPenEx : public TPen {
-  Q_OBJECT
+  Q_GADGET
  public:
-  explicit TPenEx(QObject* parent = nullptr) : TPen(parent) {}
+  TPenEx() = default;
 };
 
-class TBrush : public QObject {
-  Q_OBJECT
+class TBrush {
+  Q_GADGET
   Q_CLASSINFO("ColorProps", "Color")
   Q_PROPERTY(int Color READ Color WRITE SetColor)
   Q_PROPERTY(vcl::TBrushStyle Style READ Style WRITE SetStyle)
  public:
-  explicit TBrush(QObject* parent = nullptr) : QObject(parent) {}
+  TBrush() = default;
   TColor Color() const { return fColor; }
   void SetColor(TColor c);
   TBrushStyle Style() const { return fStyle; }
   void SetStyle(TBrushStyle s);
   void Assign(const TBrush* other);
- signals:
-  void changed();
 
  private:
   TColor fColor = clWhite;
@@ -77,8 +75,8 @@ class TBrush : public QObject {
 
 // Sizes follow the desktop convention: Height < 0 is the character height in pixels,
 // Size is in points at 96 pixels per inch.
-class TFont : public QObject {
-  Q_OBJECT
+class TFont {
+  Q_GADGET
   Q_CLASSINFO("ColorProps", "Color")
   Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
   Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -89,7 +87,9 @@ class TFont : public QObject {
   Q_PROPERTY(vcl::TFontStyles Style READ Style WRITE SetStyle)
  public:
   static constexpr int PixelsPerInch = 96;
-  explicit TFont(QObject* parent = nullptr) : QObject(parent) {}
+  TFont() = default;
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
   int Charset() const { return fCharset; }
   void SetCharset(int c);
   TColor Color() const { return fColor; }
@@ -108,11 +108,8 @@ class TFont : public QObject {
   bool SameAs(const TFont* other) const;
   // The Qt font this describes (cached; without antialiasing, pixels are the model).
   const QFont& ToQFont() const;
-  // What the control holding this font does on every change, called before the signal (see
-  // TPen::OwnerChanged).
+  // What the control holding this font does on every change (see TPen::OwnerChanged).
   std::function<void()> OwnerChanged;
- signals:
-  void changed();
 
  private:
   void Changed();

@@ -26,7 +26,7 @@ bool IsColorProperty(const QMetaObject* mo, const QString& name) {
   return false;
 }
 
-TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
+TPropInfo MakeInfo(const QMetaObject* mo, const QMetaProperty& p) {
   TPropInfo info;
   info.Prop = p;
   info.Name = QString::fromLatin1(p.name());
@@ -41,7 +41,7 @@ TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
     info.Kind = TPropKind::Boolean;
     info.TypeName = QStringLiteral("Boolean");
   } else if (mt.id() == QMetaType::Int) {
-    if (IsColorProperty(obj->metaObject(), info.Name)) {
+    if (IsColorProperty(mo, info.Name)) {
       info.Kind = TPropKind::Color;
       info.TypeName = QStringLiteral("TColor");
     } else {
@@ -51,7 +51,7 @@ TPropInfo MakeInfo(const QObject* obj, const QMetaProperty& p) {
   } else if (mt.id() == QMetaType::QString) {
     info.Kind = TPropKind::String;
     info.TypeName = QStringLiteral("string");
-  } else if (mt.flags() & QMetaType::PointerToQObject) {
+  } else if (mt.flags() & (QMetaType::PointerToQObject | QMetaType::PointerToGadget)) {
     const QMetaObject* cls = mt.metaObject();
     info.TypeName = cls ? QString::fromLatin1(cls->className()) : QStringLiteral("TObject");
     if (cls && cls->inherits(&TFont::staticMetaObject))
@@ -99,10 +99,11 @@ Q_NEVER_INLINE bool FoldName(QStringView name, char* out) {
   return true;
 }
 
-TClassProps BuildClassProps(const QObject* obj) {
+TClassProps BuildClassProps(const QMetaObject* mo) {
   TClassProps props;
-  const QMetaObject* mo = obj->metaObject();
-  for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+  // QObject's own properties are not published; a gadget has none of them.
+  const int first = mo->inherits(&QObject::staticMetaObject) ? QObject::staticMetaObject.propertyCount() : 0;
+  for (int i = first; i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
     std::string folded;
     const QString name = QString::fromLatin1(p.name());
@@ -112,21 +113,20 @@ TClassProps BuildClassProps(const QObject* obj) {
     // declared, with the most derived declaration, which wins a look-up.
     const auto it = props.ByName.find(folded);
     if (it != props.ByName.end()) {
-      props.List[it->second] = MakeInfo(obj, p);
+      props.List[it->second] = MakeInfo(mo, p);
       continue;
     }
     props.ByName.emplace(std::move(folded), props.List.size());
-    props.List.append(MakeInfo(obj, p));
+    props.List.append(MakeInfo(mo, p));
   }
   return props;
 }
 
 // The table of the object's class, built on first use. Classes live as long as the program,
 // so their tables do too.
-const TClassProps& ClassProps(const QObject* obj) {
+const TClassProps& ClassProps(const QMetaObject* mo) {
   static std::shared_mutex lock;
   static std::unordered_map<const QMetaObject*, std::unique_ptr<const TClassProps>> tables;
-  const QMetaObject* mo = obj->metaObject();
   // A reader asks for one class line after line: remember the last table without the lock.
   thread_local const QMetaObject* lastClass = nullptr;
   thread_local const TClassProps* lastTable = nullptr;
@@ -140,7 +140,7 @@ const TClassProps& ClassProps(const QObject* obj) {
       return *lastTable;
     }
   }
-  auto built = std::make_unique<const TClassProps>(BuildClassProps(obj));
+  auto built = std::make_unique<const TClassProps>(BuildClassProps(mo));
   std::unique_lock write(lock);
   auto& slot = tables[mo];
   if (!slot) slot = std::move(built);
@@ -151,16 +151,16 @@ const TClassProps& ClassProps(const QObject* obj) {
 
 }  // namespace
 
-QList<TPropInfo> GetPropList(const QObject* obj) {
+QList<TPropInfo> GetPropList(TPropTarget obj) {
   if (!obj) return {};
-  return ClassProps(obj).List;
+  return ClassProps(obj.Class()).List;
 }
 
-bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo* out) {
+bool FindPropInfo(TPropTarget obj, const QString& name, TPropInfo* out) {
   return FindPropInfo(obj, QStringView(name), out);
 }
 
-bool FindPropInfo(const QObject* obj, QStringView name, TPropInfo* out) {
+bool FindPropInfo(TPropTarget obj, QStringView name, TPropInfo* out) {
   const TPropInfo* info = FindProp(obj, name);
   if (info && out) *out = *info;
   return info;
@@ -184,18 +184,18 @@ TRecentLookup& RecentLookup(const QMetaObject* mo, QStringView name) {
   if (name.size() > 2) h = h * 31 + name[name.size() / 2].unicode();
   return recent[h % 256];
 }
-const TPropInfo* FindPropUncached(const QObject* obj, QStringView name);
+const TPropInfo* FindPropUncached(const QMetaObject* mo, QStringView name);
 constexpr qsizetype kMaxRecentName = 64;
 }  // namespace
 
-const TPropInfo* FindProp(const QObject* obj, QStringView name) {
+const TPropInfo* FindProp(TPropTarget obj, QStringView name) {
   if (!obj || name.isEmpty()) return nullptr;
+  const QMetaObject* mo = obj.Class();
   // Long names (no published one is) are not kept: hostile text could pin much memory here.
-  if (name.size() > kMaxRecentName) return FindPropUncached(obj, name);
-  const QMetaObject* mo = obj->metaObject();
+  if (name.size() > kMaxRecentName) return FindPropUncached(mo, name);
   TRecentLookup& recent = RecentLookup(mo, name);
   if (recent.Class == mo && recent.Name == name) return recent.Info;
-  const TPropInfo* info = FindPropUncached(obj, name);
+  const TPropInfo* info = FindPropUncached(mo, name);
   recent.Class = mo;
   recent.Name = name.toString();
   recent.Info = info;
@@ -203,8 +203,8 @@ const TPropInfo* FindProp(const QObject* obj, QStringView name) {
 }
 
 namespace {
-const TPropInfo* FindPropUncached(const QObject* obj, QStringView name) {
-  const TClassProps& props = ClassProps(obj);
+const TPropInfo* FindPropUncached(const QMetaObject* mo, QStringView name) {
+  const TClassProps& props = ClassProps(mo);
   // Property names are short; a longer one is folded into a string of its own.
   char buffer[64];
   std::string longer;
@@ -269,8 +269,13 @@ QString ColorToText(int color) {
   return QString(reinterpret_cast<const QChar*>(text), 9);
 }
 
-QString GetPropText(const QObject* obj, const TPropInfo& info) {
-  QVariant v = info.Prop.read(obj);
+QVariant ReadProp(TPropTarget obj, const TPropInfo& info) {
+  if (!obj) return {};
+  return obj.IsGadget() ? info.Prop.readOnGadget(obj.Pointer()) : info.Prop.read(obj.Object());
+}
+
+QString GetPropText(TPropTarget obj, const TPropInfo& info) {
+  QVariant v = ReadProp(obj, info);
   switch (info.Kind) {
     case TPropKind::Integer: return QString::number(v.toInt());
     case TPropKind::Color: return ColorToText(v.toInt());
@@ -292,7 +297,9 @@ QString GetPropText(const QObject* obj, const TPropInfo& info) {
   }
 }
 
-void SetPropText(QObject* obj, const TPropInfo& info, const QString& text) { SetPropText(obj, info, QStringView(text)); }
+void SetPropText(TPropTarget obj, const TPropInfo& info, const QString& text) {
+  SetPropText(obj, info, QStringView(text));
+}
 
 namespace {
 
@@ -357,8 +364,15 @@ QString ParseError(const TPropInfo& info, QStringView text) {
   }
 }
 
+// The property's own write through a converted QVariant.
+bool WriteConverted(TPropTarget obj, const TPropInfo& info, const QVariant& value) {
+  if (!obj) return false;
+  return obj.IsGadget() ? info.Prop.writeOnGadget(obj.Pointer(), value)
+                        : info.Prop.write(obj.Object(), value);
+}
+
 // Writes a parsed value through the setter; false when the property refuses it.
-bool WriteParsed(QObject* obj, const TPropInfo& info, const QVariant& value) {
+bool WriteParsed(TPropTarget obj, const TPropInfo& info, const QVariant& value) {
   const QMetaType type = info.Prop.metaType();
   const bool enumeration = info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set;
   // A value of the property's own type (or, for our enumerations, all held in an int, their
@@ -368,7 +382,15 @@ bool WriteParsed(QObject* obj, const TPropInfo& info, const QVariant& value) {
     if (!obj || !info.Prop.isWritable()) return false;
     int status = -1, flags = 0;
     void* argv[] = {const_cast<void*>(value.constData()), nullptr, &status, &flags};
-    QMetaObject::metacall(obj, QMetaObject::WriteProperty, info.Prop.propertyIndex(), argv);
+    if (obj.IsGadget()) {
+      // What QMetaProperty::writeOnGadget ends in: the declaring class's static property call.
+      const QMetaObject* declaring = info.Prop.enclosingMetaObject();
+      if (!declaring || !declaring->d.static_metacall) return false;
+      declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
+                                   info.Prop.relativePropertyIndex(), argv);
+    } else {
+      QMetaObject::metacall(obj.Object(), QMetaObject::WriteProperty, info.Prop.propertyIndex(), argv);
+    }
     return true;
   }
   if (enumeration) {
@@ -376,44 +398,62 @@ bool WriteParsed(QObject* obj, const TPropInfo& info, const QVariant& value) {
     QVariant iv = value;
     if (iv.convert(info.Prop.metaType())) typed = iv;
     else typed = QVariant(info.Prop.metaType(), iv.constData());
-    return info.Prop.write(obj, typed) || info.Prop.write(obj, value);
+    return WriteConverted(obj, info, typed) || WriteConverted(obj, info, value);
   }
-  return info.Prop.write(obj, value);
+  return WriteConverted(obj, info, value);
 }
 
 }  // namespace
 
-void SetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
+void SetPropText(TPropTarget obj, const TPropInfo& info, QStringView text) {
   QVariant value;
   if (!ParsePropText(info, text, &value)) throw EToolkitError(ParseError(info, text));
   if (!WriteParsed(obj, info, value)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
 }
 
-bool TrySetPropText(QObject* obj, const TPropInfo& info, QStringView text) {
+bool TrySetPropText(TPropTarget obj, const TPropInfo& info, QStringView text) {
   QVariant value;
   return ParsePropText(info, text, &value) && WriteParsed(obj, info, value);
 }
 
-bool TrySetPropInt(QObject* obj, const TPropInfo& info, int value) {
+bool TrySetPropInt(TPropTarget obj, const TPropInfo& info, int value) {
   return (info.Kind == TPropKind::Integer || info.Kind == TPropKind::Color) && WriteParsed(obj, info, QVariant(value));
 }
 
+bool WriteProp(TPropTarget obj, const TPropInfo& info, const QVariant& value) {
+  return WriteConverted(obj, info, value);
+}
+
+TPropTarget GetHeldProp(TPropTarget obj, const TPropInfo& info) {
+  const QMetaType mt = info.Prop.metaType();
+  if (!obj || !(mt.flags() & (QMetaType::PointerToQObject | QMetaType::PointerToGadget))) return {};
+  const QVariant v = ReadProp(obj, info);
+  if (v.metaType() != mt) return {};
+  void* held = *static_cast<void* const*>(v.constData());
+  if (mt.flags() & QMetaType::PointerToGadget) return TPropTarget::Gadget(held, mt.metaObject());
+  return TPropTarget(static_cast<QObject*>(held));
+}
+
 QObject* GetObjectProp(const QObject* obj, const TPropInfo& info) {
+  if (!(info.Prop.metaType().flags() & QMetaType::PointerToQObject)) return nullptr;
   QVariant v = info.Prop.read(obj);
   return v.value<QObject*>();
 }
 
-void SetObjectProp(QObject* obj, const TPropInfo& info, QObject* value) {
+void SetObjectProp(QObject* obj, const TPropInfo& info, TPropTarget value) {
   const QMetaObject* cls = PropObjectClass(info);
-  if (value && cls && !value->metaObject()->inherits(cls))
+  const bool gadgetProp = info.Prop.metaType().flags() & QMetaType::PointerToGadget;
+  if (value && ((cls && !value.Inherits(cls)) || value.IsGadget() != gadgetProp))
     throw EToolkitError(QStringLiteral("Invalid class for property %1").arg(info.Name));
-  QVariant v(info.Prop.metaType(), &value);
+  void* ptr = value.Pointer();
+  QVariant v(info.Prop.metaType(), &ptr);
   if (!info.Prop.write(obj, v)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
 }
 
 const QMetaObject* PropObjectClass(const TPropInfo& info) {
   QMetaType mt = info.Prop.metaType();
-  return (mt.flags() & QMetaType::PointerToQObject) ? mt.metaObject() : nullptr;
+  return (mt.flags() & (QMetaType::PointerToQObject | QMetaType::PointerToGadget)) ? mt.metaObject()
+                                                                                   : nullptr;
 }
 
 QStringList EnumNames(const TPropInfo& info) {

@@ -5,10 +5,14 @@
 #include <QStringList>
 #include <functional>
 
-class TStrings : public QObject {
-  Q_OBJECT
+// A list of lines held inside its owner, like the pen and the font (see TPen): a gadget, with
+// changes reported through OwnerChanged.
+class TStrings {
+  Q_GADGET
  public:
-  explicit TStrings(QObject* parent = nullptr) : QObject(parent) {}
+  TStrings() = default;
+  TStrings(const TStrings&) = delete;
+  TStrings& operator=(const TStrings&) = delete;
   int Count() const { return static_cast<int>(fList.size()); }
   const QString& operator[](int i) const { return fList.at(i); }
   QString Strings(int i) const { return fList.value(i); }
@@ -26,17 +30,13 @@ class TStrings : public QObject {
   // Batches several changes into one notification.
   void BeginUpdate() { ++fUpdateCount; }
   void EndUpdate() { if (fUpdateCount > 0 && --fUpdateCount == 0 && fPending) { fPending = false; Announce(); } }
-  // What the object holding this list does on every change, called before the signal (see
-  // TPen::OwnerChanged).
+  // What the object holding this list does on every change (see TPen::OwnerChanged).
   std::function<void()> OwnerChanged;
- signals:
-  void changed();
 
  private:
   void Changed() { if (fUpdateCount) fPending = true; else Announce(); }
   void Announce() {
     if (OwnerChanged) OwnerChanged();
-    emit changed();
   }
   QStringList fList;
   int fUpdateCount = 0;

@@ -37,7 +37,7 @@ class TProbe : public TDrawObject {
 
  public:
   Q_INVOKABLE explicit TProbe(QObject* owner) : TDrawObject(owner) {
-    connect(&fLines, &TStrings::changed, this, [this] { ++LinesChanges; });
+    fLines.OwnerChanged = [this] { ++LinesChanges; };
   }
   void SetButtonCount(int n) { SetBtnCount(n); }
   void SetBtn(int i, TPoint p) { BtnPoints[i] = p; }

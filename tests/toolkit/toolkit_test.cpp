@@ -36,7 +36,7 @@ class TProbe : public TComponent {
   Q_PROPERTY(vcl::TFontStyles Styles MEMBER fStyles)
   Q_PROPERTY(QString Caption MEMBER fCaption)
   Q_PROPERTY(TPen* Pen READ Pen)
-  Q_PROPERTY(TStrings* Lines READ Lines)
+  Q_PROPERTY(TStrings* Lines READ Lines WRITE SetLines)
   Q_PROPERTY(TProbe* Buddy MEMBER fBuddy)
  public:
   Q_INVOKABLE explicit TProbe(QObject* owner) : TComponent(owner) {}
@@ -45,6 +45,7 @@ class TProbe : public TComponent {
   void SetCount(int v) { if (v >= 0) fCount = v; }
   TPen* Pen() { return &fPen; }
   TStrings* Lines() { return &fLines; }
+  void SetLines(TStrings* l) { fLines.Assign(l); }
   int fCount = 0;
   int fTint = 0;
   bool fFlag = false;
@@ -203,6 +204,66 @@ TEST(Props, KindsNamesAndTextValues) {
   EXPECT_EQ(PropObjectClass(buddy), &TProbe::staticMetaObject);
 }
 
+// The pen, font and lines an object holds are plain values inside it, reached through the
+// owner's property and read and written like the owner's own, each change told to the owner.
+TEST(Props, HeldValuesAreReadAndWrittenThroughTheirOwner) {
+  QObject owner;
+  TProbe p(&owner);
+  int penChanges = 0;
+  p.fPen.OwnerChanged = [&] { ++penChanges; };
+  TPropInfo penInfo, linesInfo, buddyInfo;
+  ASSERT_TRUE(FindPropInfo(&p, "pen", &penInfo));
+  ASSERT_TRUE(FindPropInfo(&p, "Lines", &linesInfo));
+  ASSERT_TRUE(FindPropInfo(&p, "Buddy", &buddyInfo));
+
+  const TPropTarget pen = GetHeldProp(&p, penInfo);
+  ASSERT_TRUE(pen);
+  EXPECT_TRUE(pen.IsGadget());
+  EXPECT_EQ(pen.As<TPen>(), &p.fPen);
+  EXPECT_EQ(pen.As<TFont>(), nullptr);
+  EXPECT_EQ(GetHeldProp(&p, linesInfo).As<TStrings>(), &p.fLines);
+  EXPECT_EQ(GetObjectProp(&p, penInfo), nullptr) << "a held value is no QObject";
+  EXPECT_FALSE(GetHeldProp(&p, buddyInfo)) << "an empty reference holds nothing";
+
+  QStringList names;
+  for (const TPropInfo& i : GetPropList(pen)) names << i.Name;
+  EXPECT_EQ(names, QStringList({"Color", "Style", "Width"}));
+
+  struct Case {
+    const char* name;
+    const char* text;
+    bool fits;
+    const char* after;
+  };
+  for (const Case& c : {Case{"color", "$000000FF", true, "$000000FF"}, Case{"Width", "5", true, "5"},
+                        Case{"WIDTH", "-3", true, "0"}, Case{"Width", "wide", false, "0"},
+                        Case{"Style", "psDot", true, "psDot"}, Case{"Style", "psWavy", false, "psDot"}}) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+    const TPropInfo* info = FindProp(pen, QString::fromLatin1(c.name));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(TrySetPropText(pen, *info, QString::fromLatin1(c.text)), c.fits);
+    EXPECT_EQ(GetPropText(pen, *info), c.after);
+  }
+  EXPECT_EQ(p.fPen.Color(), 0x000000FF);
+  EXPECT_EQ(p.fPen.Style(), psDot);
+  EXPECT_EQ(penChanges, 4) << "each value that changed, and only those";
+  EXPECT_TRUE(WriteProp(pen, *FindProp(pen, u"Width"), 7));
+  EXPECT_EQ(ReadProp(pen, *FindProp(pen, u"Width")).toInt(), 7);
+
+  // Setting a held value copies it in; a value of another class is refused.
+  TStrings lines;
+  lines.SetText("one\ntwo");
+  SetObjectProp(&p, linesInfo, &lines);
+  EXPECT_EQ(p.fLines.List(), QStringList({"one", "two"}));
+  TPen otherPen;
+  EXPECT_THROW(SetObjectProp(&p, linesInfo, &otherPen), EToolkitError);
+  EXPECT_THROW(SetObjectProp(&p, buddyInfo, &otherPen), EToolkitError);
+  // The owner carries no QObject for what it holds, nor for its name.
+  p.SetName("Probe1");
+  EXPECT_TRUE(p.children().isEmpty());
+  EXPECT_EQ(p.Name(), "Probe1");
+}
+
 TEST(Props, IntegerTextIsDecimalOrDollarHexWithinThirtyTwoBits) {
   struct Case {
     const char* text;
@@ -290,7 +351,7 @@ TEST(Registry, CreatesClassesByNameWithoutRegardToCase) {
 TEST(Strings, ReportEveryChangeAndBatchThem) {
   TStrings s;
   int changes = 0;
-  QObject::connect(&s, &TStrings::changed, [&] { ++changes; });
+  s.OwnerChanged = [&] { ++changes; };
   s.Add("a");
   s.Add("b");
   s.Set(0, "a");  // the same text is no change
