@@ -118,14 +118,6 @@ class TDocumentDecoder {
   QString fText;
 };
 
-// Closes a descriptor when it goes out of scope.
-struct TFd {
-  int fd = -1;
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 QString DecodeDocumentText(QByteArrayView bytes) {
@@ -159,69 +151,82 @@ namespace {
 // byte-order mark is never split).
 bool ReadDocumentPieces(const QString& path, const std::function<void(qint64)>& reserve,
                         const std::function<void(QByteArrayView)>& add, QString* error) {
-  const QString native = NativePath(path);
-  auto fail = [&](const QString& why) {
-    SetError(error, QStringLiteral("Cannot open the document \"%1\": %2.").arg(native, why));
-    return false;
-  };
-  // Opened without blocking: a FIFO with no writer, or a device, must not hang the program
-  // before we can see that it is no document.
-  TFd f;
-  const QByteArray encoded = EncodeFileName(path);
-  f.fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (f.fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-  if (S_ISDIR(st.st_mode)) return fail(QStringLiteral("it is a folder"));
-  if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
-  const QString tooLarge = QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
-                               .arg(native)
-                               .arg(kMaxDocumentFileSize / (1024 * 1024));
-  if (st.st_size > kMaxDocumentFileSize) {
-    SetError(error, tooLarge);
-    return false;
-  }
-  // One pass: each piece is decoded as it arrives. The size is checked as we go too, since a
-  // file may grow while we read it.
-  reserve(st.st_size);
-  QByteArray chunk(1024 * 1024, Qt::Uninitialized);
-  qint64 total = 0;
-  bool first = true;
-  for (;;) {
-    const ssize_t n = ::read(f.fd, chunk.data(), static_cast<size_t>(chunk.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetError(error, QStringLiteral("Cannot read the document \"%1\": %2.")
-                          .arg(native, QString::fromLocal8Bit(std::strerror(errno))));
-      return false;
+  TDocumentFileReader file;
+  if (!file.Open(path, error)) return false;
+  reserve(file.Size());
+  QByteArray chunk;
+  for (bool first = true;; first = false) {
+    chunk.clear();
+    qsizetype n = file.Read(&chunk, 1024 * 1024, error);
+    // A short first read could split the byte-order mark; read on before deciding.
+    while (first && n > 0 && chunk.size() < 3) {
+      const qsizetype more = file.Read(&chunk, 3 - chunk.size(), error);
+      if (more < 0) return false;
+      if (more == 0) break;
     }
+    if (n < 0) return false;
     if (n == 0) break;
-    total += n;
-    if (total > kMaxDocumentFileSize) {
-      SetError(error, tooLarge);
-      return false;
-    }
-    if (first && n < 3 && total < st.st_size) {
-      // A short first read could split the byte-order mark; read on before deciding.
-      QByteArray head = chunk.first(n);
-      while (head.size() < 3) {
-        char more[3];
-        const ssize_t m = ::read(f.fd, more, static_cast<size_t>(3 - head.size()));
-        if (m <= 0) break;
-        head.append(more, m);
-        total += m;
-      }
-      add(head);
-      first = false;
-      continue;
-    }
-    first = false;
-    add(QByteArrayView(chunk.constData(), n));
+    add(chunk);
   }
   return true;
 }
 
 }  // namespace
+
+TDocumentFileReader::~TDocumentFileReader() {
+  if (fFd >= 0) ::close(fFd);
+}
+
+bool TDocumentFileReader::Open(const QString& path, QString* error) {
+  fNative = NativePath(path);
+  auto fail = [&](const QString& why) {
+    SetError(error, QStringLiteral("Cannot open the document \"%1\": %2.").arg(fNative, why));
+    return false;
+  };
+  // Opened without blocking: a FIFO with no writer, or a device, must not hang the program
+  // before we can see that it is no document.
+  const QByteArray encoded = EncodeFileName(path);
+  fFd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fFd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat st {};
+  if (::fstat(fFd, &st) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISDIR(st.st_mode)) return fail(QStringLiteral("it is a folder"));
+  if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
+  fSize = st.st_size;
+  if (fSize > kMaxDocumentFileSize) {
+    SetError(error, QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
+                        .arg(fNative)
+                        .arg(kMaxDocumentFileSize / (1024 * 1024)));
+    return false;
+  }
+  return true;
+}
+
+qsizetype TDocumentFileReader::Read(QByteArray* buf, qsizetype max, QString* error) {
+  if (fFd < 0 || max <= 0) return 0;
+  const qsizetype used = buf->size();
+  buf->resize(used + max);
+  for (;;) {
+    const ssize_t n = ::read(fFd, buf->data() + used, static_cast<size_t>(max));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int why = errno;
+      buf->truncate(used);
+      SetError(error, QStringLiteral("Cannot read the document \"%1\": %2.")
+                          .arg(fNative, QString::fromLocal8Bit(std::strerror(why))));
+      return -1;
+    }
+    buf->truncate(used + n);
+    fTotal += n;
+    if (fTotal > kMaxDocumentFileSize) {
+      SetError(error, QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
+                          .arg(fNative)
+                          .arg(kMaxDocumentFileSize / (1024 * 1024)));
+      return -1;
+    }
+    return n;
+  }
+}
 
 bool ReadDocumentText(const QString& path, QString* text, QString* error) {
   if (text) text->clear();

@@ -33,6 +33,36 @@ QStringList SplitDocumentLines(QStringView text);
 // empty and puts an English message naming the file in *error (either may be null).
 bool ReadDocumentText(const QString& path, QString* text, QString* error);
 
+// A document file read piece by piece, with the checks and messages of ReadDocumentText: only
+// regular files, opened without blocking, no larger than kMaxDocumentFileSize (checked as the
+// bytes come too, since a file may grow while it is read).
+class TDocumentFileReader {
+ public:
+  TDocumentFileReader() = default;
+  ~TDocumentFileReader();
+  TDocumentFileReader(const TDocumentFileReader&) = delete;
+  TDocumentFileReader& operator=(const TDocumentFileReader&) = delete;
+  // False with the message in *error when the file cannot be read.
+  bool Open(const QString& path, QString* error);
+  // The size the file had when opened.
+  qint64 Size() const { return fSize; }
+  // Appends the next bytes, at most max, to *buf. Returns how many: 0 at the end of the file,
+  // -1 on failure (the message in *error).
+  qsizetype Read(QByteArray* buf, qsizetype max, QString* error);
+
+ private:
+  int fFd = -1;
+  qint64 fSize = 0;
+  qint64 fTotal = 0;
+  QString fNative;
+};
+
+// A document whose bytes could not all be read, found while it was being read: no object of it
+// stays behind, and the message reaches the user as it is.
+struct TDocumentReadFailed {
+  QString Message;
+};
+
 // A document file as the reader takes it: the bytes of a UTF-8 (byte-order mark dropped) or
 // Windows-1252 file as they are, decoded a line at a time by DecodeDocumentBytes; a UTF-16 file
 // decoded whole into Text.

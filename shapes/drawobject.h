@@ -61,7 +61,7 @@ class TDrawObject : public TControl {
   bool UseHitTest() const { return fUseHitTest; }
   virtual void SetUseHitTest(bool v);
   // Called after every change of Focused.
-  TNotifyEvent FocusChangedEvent;
+  TNotifyHook FocusChangedEvent;
 
   // ---- public, not published ----
   int ButtonCount() const { return fBtnCount; }

@@ -143,12 +143,21 @@ class TTextLines final : public TDocLines {
 // window can still be read.
 class TEncodedLines final : public TDocLines {
  public:
-  TEncodedLines(QByteArrayView bytes, bool utf8) : fBytes(bytes), fUtf8(utf8) { Window(0, 1); }
+  // Lines of bytes held whole.
+  TEncodedLines(QByteArrayView bytes, bool utf8) : fWhole(bytes), fUtf8(utf8), fEnd(true) { Window(0, 1); }
+  // Lines of a file read as they are wanted: only the bytes around the window being decoded are
+  // held, never the whole file beside the objects made of it. head holds the bytes read so far
+  // (a byte-order mark taken off). A failure to read throws TDocumentReadFailed.
+  TEncodedLines(TDocumentFileReader* file, QByteArray head, bool utf8)
+      : fFile(file), fHeld(std::move(head)), fUtf8(utf8), fEnd(false) {
+    Window(0, 1);
+  }
   bool AtEnd() const override { return fLines.AtEnd(); }
   QStringView Current() const override { return fLines.Current(); }
   void Next() override {
     fLines.Next();
-    if (fLines.AtEnd() && fWin[fCurrent].To < fBytes.size()) Window(fWin[fCurrent].To, fLines.LineNumber());
+    if (fLines.AtEnd() && (fWin[fCurrent].To < Available() || !fEnd))
+      Window(fWin[fCurrent].To, fLines.LineNumber());
   }
   qint64 LineNumber() const override { return fLines.LineNumber(); }
   TPos Pos() const override {
@@ -165,6 +174,19 @@ class TEncodedLines final : public TDocLines {
  private:
   // How many bytes a window decodes at least (unless the bytes end first).
   static constexpr qsizetype kWindowBytes = 64 * 1024;
+  // How many bytes of a file are read at a time.
+  static constexpr qsizetype kReadBytes = 256 * 1024;
+
+  // The bytes at hand, and the offset of the first of them in the document.
+  QByteArrayView Bytes() const { return fFile ? QByteArrayView(fHeld) : fWhole; }
+  qsizetype Available() const { return fBase + Bytes().size(); }
+  // Reads the next bytes of the file; at its end, marks the end.
+  void More() {
+    QString error;
+    const qsizetype n = fFile->Read(&fHeld, kReadBytes, &error);
+    if (n < 0) throw TDocumentReadFailed{error};
+    if (n == 0) fEnd = true;
+  }
 
   // Makes the window that starts at byte from (a line start) the current one, decoding it into
   // the buffer not in use unless that buffer holds it already.
@@ -174,18 +196,43 @@ class TEncodedLines final : public TDocLines {
       Use(other);
       return;
     }
-    qsizetype to = fBytes.size();
-    for (qsizetype i = std::min(from + kWindowBytes, fBytes.size()); i < fBytes.size(); ++i) {
-      const char* open = static_cast<const char*>(std::memchr(fBytes.data() + i, '[', size_t(fBytes.size() - i)));
-      if (!open) break;
-      i = open - fBytes.data();
-      if (fBytes[i - 1] == '\n' || fBytes[i - 1] == '\r') {
-        to = i;
+    if (fFile) {
+      // Bytes before the window are decoded already (the window before stays decoded): let
+      // them go once they fill a read.
+      if (from - fBase >= kReadBytes) {
+        fHeld.remove(0, from - fBase);
+        fBase = from;
+      }
+      while (!fEnd && Available() < from + kWindowBytes) More();
+    }
+    // The window ends at the first section header after its least size, or with the bytes.
+    qsizetype to = -1;
+    qsizetype i = std::min(from + kWindowBytes, Available());
+    while (to < 0) {
+      const QByteArrayView bytes = Bytes();
+      for (; i < Available(); ++i) {
+        const char* at = bytes.data() + (i - fBase);
+        const char* open = static_cast<const char*>(std::memchr(at, '[', size_t(Available() - i)));
+        if (!open) {
+          i = Available();
+          break;
+        }
+        i += open - at;
+        const char before = bytes[i - 1 - fBase];
+        if (before == '\n' || before == '\r') {
+          to = i;
+          break;
+        }
+      }
+      if (to >= 0) break;
+      if (fEnd) {
+        to = Available();
         break;
       }
+      More();
     }
     TWindow& w = fWin[other];
-    DecodeDocumentBytes(fBytes.sliced(from, to - from), fUtf8, &w.Text);
+    DecodeDocumentBytes(Bytes().sliced(from - fBase, to - from), fUtf8, &w.Text);
     w.From = from;
     w.To = to;
     w.FirstLine = firstLine;
@@ -201,8 +248,13 @@ class TEncodedLines final : public TDocLines {
     qsizetype From = -1, To = -1;  // bytes
     qint64 FirstLine = 1;
   };
-  QByteArrayView fBytes;
+  QByteArrayView fWhole;
+  TDocumentFileReader* fFile = nullptr;
+  QByteArray fHeld;
+  qsizetype fBase = 0;
   bool fUtf8;
+  // Whether every byte of the document is at hand.
+  bool fEnd;
   TWindow fWin[2];
   int fCurrent = 1;
   TTextLines fLines{QStringView()};
@@ -1074,6 +1126,10 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
     for (const TLoaded& l : loaded) delete l.Obj.data();
     loaded.clear();
     throw EToolkitError(TooLargeMessage());
+  } catch (const TDocumentReadFailed&) {
+    for (const TLoaded& l : loaded) delete l.Obj.data();
+    loaded.clear();
+    throw;
   }
 
   // Each identifier names the first object that bears it, in load order.
@@ -1137,15 +1193,35 @@ bool DocumentReadInProgress() { return tDocumentRead != nullptr; }
 
 bool LoadDocumentFile(const QString& path, QObject* Owner, TControlHost* Parent,
                       const std::function<void(TDrawObject*)>& OnObjectLoaded, QString* error) {
-  TDocumentContent content;
-  if (!ReadDocumentContent(path, &content, error)) return false;
+  TDocumentFileReader file;
+  if (!file.Open(path, error)) return false;
+  // The first bytes tell the encoding; a byte-order mark is never split.
+  QByteArray head;
+  while (head.size() < 3) {
+    const qsizetype n = file.Read(&head, 64 * 1024, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+  }
   try {
-    if (content.Bytes.isEmpty()) {
-      LoadObjectsFromText(content.Text, Owner, Parent, OnObjectLoaded);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+      // UTF-16 (which the editor never writes) is decoded whole.
+      TDocumentContent content;
+      if (!ReadDocumentContent(path, &content, error)) return false;
+      if (content.Bytes.isEmpty()) {
+        LoadObjectsFromText(content.Text, Owner, Parent, OnObjectLoaded);
+      } else {
+        TEncodedLines lines(content.Bytes, content.Utf8);
+        LoadObjects(lines, Owner, Parent, OnObjectLoaded);
+      }
     } else {
-      TEncodedLines lines(content.Bytes, content.Utf8);
+      const bool utf8 = head.startsWith(kUtf8ByteOrderMark);
+      if (utf8) head.remove(0, kUtf8ByteOrderMark.size());
+      TEncodedLines lines(&file, std::move(head), utf8);
       LoadObjects(lines, Owner, Parent, OnObjectLoaded);
     }
+  } catch (const TDocumentReadFailed& failed) {
+    if (error) *error = failed.Message;
+    return false;
   } catch (const EToolkitError& e) {
     // A header name the toolkit refuses cannot reach here (such names are replaced), so this
     // is a document too large to read.

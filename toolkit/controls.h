@@ -1,12 +1,13 @@
 // TControl, a light control without a window of its own, and TControlHost, the
 // widget that holds such controls in z-order, paints them and routes the mouse.
 #pragma once
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <QHash>
 #include <functional>
 #include <map>
 
+#include "callback.h"
 #include "component.h"
 #include "graphics.h"
 
@@ -16,6 +17,10 @@ class TControl;
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TMouseEvent = std::function<void(QObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(QObject* sender, TShiftState shift, int x, int y)>;
+// The same hooks in the compact form every control carries (see TCallback).
+using TNotifyHook = TCallback<void(QObject* sender)>;
+using TMouseHook = TCallback<void(QObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveHook = TCallback<void(QObject* sender, TShiftState shift, int x, int y)>;
 
 // The four margins a control keeps when aligned with margins.
 class TMargins {
@@ -92,12 +97,12 @@ class TControl : public TComponent {
   // mouse through to what lies beneath.
   virtual bool HitTest(int x, int y);
 
-  TMouseEvent OnMouseDown;
-  TMouseMoveEvent OnMouseMove;
-  TMouseEvent OnMouseUp;
-  TNotifyEvent OnClick;
-  TNotifyEvent OnDblClick;
-  TNotifyEvent OnResize;
+  TMouseHook OnMouseDown;
+  TMouseMoveHook OnMouseMove;
+  TMouseHook OnMouseUp;
+  TNotifyHook OnClick;
+  TNotifyHook OnDblClick;
+  TNotifyHook OnResize;
 
   TCursor Cursor() const { return fCursor; }
   void SetCursor(TCursor c);

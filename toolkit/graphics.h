@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "callback.h"
 #include "enums.h"
 #include "types.h"
 
@@ -37,7 +38,7 @@ class TPen {
   void SetWidth(int w);
   void Assign(const TPen* other);
   // What the object holding this pen does on every change.
-  std::function<void()> OwnerChanged;
+  TCallback<void()> OwnerChanged;
 
  private:
   void Changed() {
@@ -109,7 +110,7 @@ class TFont {
   // The Qt font this describes (cached; without antialiasing, pixels are the model).
   const QFont& ToQFont() const;
   // What the control holding this font does on every change (see TPen::OwnerChanged).
-  std::function<void()> OwnerChanged;
+  TCallback<void()> OwnerChanged;
 
  private:
   void Changed();

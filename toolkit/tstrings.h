@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "callback.h"
+
 // A list of lines held inside its owner, like the pen and the font (see TPen): a gadget, with
 // changes reported through OwnerChanged.
 class TStrings {
@@ -31,7 +33,7 @@ class TStrings {
   void BeginUpdate() { ++fUpdateCount; }
   void EndUpdate() { if (fUpdateCount > 0 && --fUpdateCount == 0 && fPending) { fPending = false; Announce(); } }
   // What the object holding this list does on every change (see TPen::OwnerChanged).
-  std::function<void()> OwnerChanged;
+  TCallback<void()> OwnerChanged;
 
  private:
   void Changed() { if (fUpdateCount) fPending = true; else Announce(); }

@@ -617,3 +617,35 @@ TEST(Host, ACaptureWhoseReleaseWentElsewhereEndsWithTheNextPressOrWhenTheGrabIsL
 }
 
 #include "toolkit_test.moc"
+
+// Hooks hold what std::function holds: small captures inline, larger ones on the heap, each
+// copy its own, and an empty function or null as nothing at all.
+TEST(Callback, HoldsCallsCopiesAndEmptiesLikeAFunction) {
+  int calls = 0;
+  int* counter = &calls;
+  TCallback<int(int)> small = [counter](int x) { return *counter += x; };
+  const std::string tag(40, 'x');  // a capture too large to sit inline
+  TCallback<int(int)> large = [counter, tag](int x) { return *counter += x + static_cast<int>(tag.size()); };
+  EXPECT_TRUE(small);
+  EXPECT_EQ(small(2), 2);
+  EXPECT_EQ(large(1), 43);
+
+  TCallback<int(int)> copy = large;
+  large = nullptr;
+  EXPECT_FALSE(large);
+  EXPECT_EQ(copy(0), 83) << "a copy outlives the original";
+  TCallback<int(int)> moved = std::move(copy);
+  EXPECT_FALSE(copy);
+  EXPECT_EQ(moved(0), 123);
+  moved = small;
+  EXPECT_EQ(moved(1), 124);
+
+  const std::function<int(int)> none;
+  TCallback<int(int)> fromNone = none;
+  EXPECT_FALSE(fromNone) << "an empty function is no hook";
+  const std::function<int(int)> some = [](int x) { return x * 2; };
+  fromNone = some;
+  EXPECT_EQ(fromNone(21), 42);
+  const std::function<int(int)> back = small;  // and a hook passes where a function is wanted
+  EXPECT_EQ(back(0), 124);
+}
