@@ -28,7 +28,6 @@ TColor OwnerFormColor(QObject* owner) {
 }
 
 TDrawObject::TDrawObject(QObject* owner) : TControl(owner) {
-  fBitmap = new TBitmap();
   fPen.SetWidth(2);
   // Connected only now, so setting the default width above does not recompute the margin.
   fPen.OwnerChanged = [this] { CalcMargin(); };
@@ -41,12 +40,12 @@ TDrawObject::TDrawObject(QObject* owner) : TControl(owner) {
   fUseHitTest = true;
   fCanFocus = true;
   SetColorValue(clWhite);
-  fBitmap->Transparent = true;
-  fBitmap->TransparentColor = OwnerFormColor(owner);
-  fBitmap->SetAlphaTransparency(true);
+  fBitmap.Transparent = true;
+  fBitmap.TransparentColor = OwnerFormColor(owner);
+  fBitmap.SetAlphaTransparency(true);
   fColorShadow = clWhite;
   fShadowSize = -2;
-  fBitmap->SetSize(100, 100);
+  fBitmap.SetSize(100, 100);
   SetBounds(0, 0, 100, 100);
   CalcMargin();
   BtnPoints[0] = TPoint(fMargin, fMargin);
@@ -54,11 +53,7 @@ TDrawObject::TDrawObject(QObject* owner) : TControl(owner) {
   fUpdateNeeded = true;
 }
 
-TDrawObject::~TDrawObject() {
-  Destroying();
-  delete fBitmap;
-  fBitmap = nullptr;
-}
+TDrawObject::~TDrawObject() { Destroying(); }
 
 // ---- properties ----
 
@@ -109,7 +104,7 @@ void TDrawObject::SetUseHitTest(bool v) { fUseHitTest = v; }
 
 TBitmap* TDrawObject::Bitmap() {
   if (fUpdateNeeded) UpdateBitmap();
-  return fBitmap;
+  return &fBitmap;
 }
 
 // ---- lazy redraw and re-layout ----
@@ -147,8 +142,8 @@ void TDrawObject::SaveSizeInfo() {
   if (SavedInfo.isTransforming) return;
   SavedInfo.SavedLeft = Left();
   SavedInfo.SavedTop = Top();
-  SavedInfo.SavedWidth = fBitmap->Width();
-  SavedInfo.SavedHeight = fBitmap->Height();
+  SavedInfo.SavedWidth = fBitmap.Width();
+  SavedInfo.SavedHeight = fBitmap.Height();
   SavedInfo.SavedPts = BtnPoints;
 }
 
@@ -156,11 +151,11 @@ bool TDrawObject::GetCanMove() { return fFocused; }
 
 void TDrawObject::UpdateBitmap() {
   // The fill below covers every pixel (clearing them), so a new size needs no fill of its own.
-  fBitmap->DiscardContents();
-  TCanvas* c = fBitmap->Canvas();
+  fBitmap.DiscardContents();
+  TCanvas* c = fBitmap.Canvas();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(ColorToRGB(fBitmap->TransparentColor));
-  c->FillRect(TRect(0, 0, fBitmap->Width(), fBitmap->Height()));
+  c->Brush()->SetColor(ColorToRGB(fBitmap.TransparentColor));
+  c->FillRect(TRect(0, 0, fBitmap.Width(), fBitmap.Height()));
   Draw(c, 0, 0);
   c->Release();
   // Whatever made the image stale already asked for a repaint of it; asking again from inside
@@ -238,7 +233,7 @@ void TDrawObject::Paint() {
       Finally done([this] { fPaintingSelf = false; });
       UpdateBitmap();
     }
-    c->Draw(0, 0, fBitmap);
+    c->Draw(0, 0, &fBitmap);
   }
   if (!fFocused) return;
   // The frame and the buttons keep their size on screen at every zoom: drawn without the view's
@@ -286,7 +281,7 @@ void TDrawObject::FitBoundsToBtns() {
   const int newW = fitted.Right - fitted.Left, newH = fitted.Bottom - fitted.Top;
   OffsetBtns(Left() - newL, Top() - newT);
   if (newL != Left() || newT != Top() || newW != Width() || newH != Height()) {
-    fBitmap->SetSize(newW, newH);
+    fBitmap.SetSize(newW, newH);
     fBlockResize = true;
     Finally unblock([this] { fBlockResize = false; });
     SetBounds(newL, newT, newW, newH);
@@ -301,7 +296,7 @@ void TDrawObject::FitBoundsToBtns() {
 void TDrawObject::Resize() {
   TControl::Resize();
   if (fBlockResize) return;
-  if (fBitmap->Width() == Width() && fBitmap->Height() == Height()) return;
+  if (fBitmap.Width() == Width() && fBitmap.Height() == Height()) return;
   if (fMargin >= Width() || fMargin >= Height()) return;
   const int m2 = 2 * fMargin;
   const float sx = SavedInfo.SavedWidth == m2 ? 1.0f
@@ -309,7 +304,7 @@ void TDrawObject::Resize() {
   const float sy = SavedInfo.SavedHeight == m2
                        ? 1.0f
                        : static_cast<float>(Height() - m2) / static_cast<float>(SavedInfo.SavedHeight - m2);
-  fBitmap->SetSize(Width(), Height());
+  fBitmap.SetSize(Width(), Height());
   for (size_t i = 0; i < BtnPoints.size() && i < SavedInfo.SavedPts.size(); ++i) {
     const float x = static_cast<float>(SavedInfo.SavedPts[i].X - fMargin) * sx;
     const float y = static_cast<float>(SavedInfo.SavedPts[i].Y - fMargin) * sy;
@@ -320,7 +315,7 @@ void TDrawObject::Resize() {
 }
 
 void TDrawObject::Loaded() {
-  fBitmap->SetSize(Width(), Height());
+  fBitmap.SetSize(Width(), Height());
   SetLayoutPending(false);
   SaveSizeInfo();
 }
@@ -434,7 +429,7 @@ bool TDrawObject::PointOverObject(TPoint ScreenPt) {
   if (PaintsOnSurface() || !KeepsImage())
     return ProbePixel(p.X, p.Y) != ProbePixel(Width() - 1, Height() - 1);
   // Bitmap(): a zoomed view paints without the image, so it may not be made yet.
-  return Bitmap()->Pixel(p.X, p.Y) != fBitmap->Pixel(Width() - 1, Height() - 1);
+  return Bitmap()->Pixel(p.X, p.Y) != fBitmap.Pixel(Width() - 1, Height() - 1);
 }
 
 bool TDrawObject::PaintsOnSurface() {
@@ -442,7 +437,7 @@ bool TDrawObject::PaintsOnSurface() {
   // would start its pattern differently in a partial repaint than in the whole image; wider
   // strokes are filled outlines and come out the same however they are clipped.
   if (!DrawsOnSurface() || fPen.Width() <= 1) return false;
-  const TColor key = ColorToRGB(fBitmap->TransparentColor);
+  const TColor key = ColorToRGB(fBitmap.TransparentColor);
   if (ColorToRGB(fPen.Color()) == key || ColorToRGB(Color()) == key) return false;
   if (fShadowSize != 0 && ColorToRGB(fColorShadow) == key) return false;
   return ColorToRGB(Font()->Color()) != key;
@@ -456,7 +451,7 @@ constexpr int kProbeReach = 32;
 
 QImage TDrawObject::ProbeImage(const QRect& want, QPoint* origin) {
   const QRect area = want.adjusted(-kProbeReach, -kProbeReach, kProbeReach, kProbeReach)
-                         .intersected(QRect(0, 0, fBitmap->Width(), fBitmap->Height()));
+                         .intersected(QRect(0, 0, fBitmap.Width(), fBitmap.Height()));
   *origin = area.topLeft();
   if (area.isEmpty()) return QImage();
   QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
@@ -466,7 +461,7 @@ QImage TDrawObject::ProbeImage(const QRect& want, QPoint* origin) {
   p.setRenderHint(QPainter::TextAntialiasing, false);
   p.translate(-area.x(), -area.y());
   TCanvas c(&p);
-  const TColor key = ColorToRGB(fBitmap->TransparentColor);
+  const TColor key = ColorToRGB(fBitmap.TransparentColor);
   c.SetClearColor(qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
   Draw(&c, 0, 0);
   p.end();
@@ -481,15 +476,15 @@ TColor ProbedColor(const QImage& img, QPoint origin, int x, int y, TColor key) {
 }  // namespace
 
 TColor TDrawObject::ProbePixel(int X, int Y) {
-  if (X < 0 || Y < 0 || X >= fBitmap->Width() || Y >= fBitmap->Height()) return 0;
+  if (X < 0 || Y < 0 || X >= fBitmap.Width() || Y >= fBitmap.Height()) return 0;
   QPoint origin;
   const QImage img = ProbeImage(QRect(X, Y, 1, 1), &origin);
-  return ProbedColor(img, origin, X, Y, ColorToRGB(fBitmap->TransparentColor));
+  return ProbedColor(img, origin, X, Y, ColorToRGB(fBitmap.TransparentColor));
 }
 
 bool TDrawObject::ProbeHit(int X, int Y, int Tolerance) {
-  const TColor t = ColorToRGB(fBitmap->TransparentColor);
-  const int w = fBitmap->Width(), h = fBitmap->Height();
+  const TColor t = ColorToRGB(fBitmap.TransparentColor);
+  const int w = fBitmap.Width(), h = fBitmap.Height();
   if (X < 0 || Y < 0 || X >= w || Y >= h) {
     if (t != 0) return true;  // outside the image reads black
   }

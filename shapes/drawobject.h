@@ -78,7 +78,7 @@ class TDrawObject : public TControl {
   bool IsUpdateNeeded() const { return fUpdateNeeded; }
   bool IsReSizeNeeded() const { return LayoutPending(); }
   // Whether the cached image holds pixels yet (made when first painted or hit-tested).
-  bool HasCachedImage() const { return fBitmap->Allocated(); }
+  bool HasCachedImage() const { return fBitmap.Allocated(); }
   // The largest image, in pixels, an object keeps of itself. A larger object is drawn afresh
   // over the part that a paint shows or a hit test asks about, as it would be in the image.
   static constexpr qint64 kMaxCachedImagePixels = qint64(1) << 25;
@@ -179,7 +179,7 @@ class TDrawObject : public TControl {
   friend void SaveObjectsToStrings(const QList<TDrawObject*>& Objects, QStringList& Strings);
 
  private:
-  TBitmap* fBitmap = nullptr;
+  TBitmap fBitmap;
   TPenEx fPen;
   QStringList fPropStrings;
   int fBtnCount = 0;

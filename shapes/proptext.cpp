@@ -601,7 +601,7 @@ class TPropTextReader {
     }
     fObj.fBlockResize = false;
     fObj.SetLayoutPending(false);
-    fObj.fBitmap->SetSize(fObj.Width(), fObj.Height());
+    fObj.fBitmap.SetSize(fObj.Width(), fObj.Height());
     fObj.UpdateNeeded();
     fObj.SaveSizeInfo();
   }

@@ -119,7 +119,7 @@ QPainter* TCanvas::Painter() {
   if (!fPainter && fDevice) {
     if (fBitmapDevice) {
       fBitmapDevice->Materialize();
-      if (fBitmapDevice->fImage.isNull()) return nullptr;
+      if (!fBitmapDevice->Allocated()) return nullptr;
     }
     fOwnPainter = std::make_unique<QPainter>(fDevice);
     fOwnPainter->setRenderHint(QPainter::Antialiasing, false);
@@ -669,7 +669,20 @@ void TCanvas::StretchDrawImage(const TRect& r, const QImage& img) {
 // ---- TBitmap ----
 
 TBitmap::TBitmap() = default;
-TBitmap::~TBitmap() { fCanvas.reset(); }
+TBitmap::~TBitmap() {
+  if (fPx) fPx->Canvas.reset();
+}
+
+TBitmap::TPixels& TBitmap::Px() {
+  if (!fPx) fPx = std::make_unique<TPixels>();
+  return *fPx;
+}
+
+void TBitmap::ReleasePixels() {
+  if (!fPx) return;
+  if (fPx->Canvas) fPx->Canvas->Release();
+  fPx->MaskedValid = false;
+}
 
 namespace {
 // The image with pixels of the key colour made clear (one pass, for images set from outside).
@@ -686,92 +699,97 @@ void TBitmap::SetSize(int w, int h) {
   // Empty): whoever draws it draws nothing rather than the program running out of memory.
   if (w <= 0 || h <= 0) w = h = 0;
   if (w == fW && h == fH) return;
-  if (fCanvas) fCanvas->Release();
-  fImage = QImage();
+  ReleasePixels();
+  if (fPx) fPx->Image = QImage();
   fW = w;
   fH = h;
   fViewValid = false;
   fFillPending = true;
-  fMaskedValid = false;
 }
 
 void TBitmap::SetAlphaTransparency(bool on) {
   if (on == fAlpha) return;
-  if (fCanvas) fCanvas->Release();
-  const bool hadPixels = !fImage.isNull() && fViewValid;
-  const QImage old = hadPixels ? fImage.copy() : QImage();
+  ReleasePixels();
+  const bool hadPixels = fPx && !fPx->Image.isNull() && fViewValid;
+  const QImage old = hadPixels ? fPx->Image.copy() : QImage();
   fAlpha = on;
-  fImage = QImage();
-  fBuf.reset();
+  if (fPx) {
+    fPx->Image = QImage();
+    fPx->Buf.reset();
+  }
   if (hadPixels) {
     SetImage(old);
   } else {
     fViewValid = false;
   }
-  fMaskedValid = false;
 }
 
 void TBitmap::Materialize() {
   if (fViewValid) return;
   fViewValid = true;
-  fImage = QImage();
+  TPixels& px = Px();
+  px.Image = QImage();
   if (Empty()) return;
   const QImage::Format fmt = fAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   const qint64 need = qint64(fW) * fH;
-  const qint64 have = qint64(fCapW) * fCapH;
-  const bool sameKind = fBuf && fBuf.use_count() == 1 && fBufFormat == fmt;
-  if (!sameKind || fCapW < fW || fCapH < fH || need * 4 < have) {
+  const qint64 have = qint64(px.CapW) * px.CapH;
+  const bool sameKind = px.Buf && px.Buf.use_count() == 1 && px.BufFormat == fmt;
+  if (!sameKind || px.CapW < fW || px.CapH < fH || need * 4 < have) {
     int cw = fW, ch = fH;
     // An image that outgrew its buffer gets some room, so one dragged a pixel at a time does not
     // reallocate at every step.
     if (sameKind && need * 4 >= have) {
-      cw = std::max(fW, fCapW) + fW / 8;
-      ch = std::max(fH, fCapH) + fH / 8;
+      cw = std::max(fW, px.CapW) + fW / 8;
+      ch = std::max(fH, px.CapH) + fH / 8;
       if (qint64(cw) * ch > kMaxBitmapPixels) cw = fW, ch = fH;
     }
-    fBuf.reset();
-    fCapW = fCapH = 0;
+    px.Buf.reset();
+    px.CapW = px.CapH = 0;
     try {
-      fBuf = std::shared_ptr<uint32_t[]>(new uint32_t[static_cast<size_t>(cw) * static_cast<size_t>(ch)]);
+      px.Buf = std::shared_ptr<uint32_t[]>(new uint32_t[static_cast<size_t>(cw) * static_cast<size_t>(ch)]);
     } catch (const std::bad_alloc&) {
       fW = fH = 0;  // out of memory: an empty bitmap, as for absurd sizes
       return;
     }
-    fCapW = cw;
-    fCapH = ch;
-    fBufFormat = fmt;
+    px.CapW = cw;
+    px.CapH = ch;
+    px.BufFormat = fmt;
   }
-  auto* hold = new std::shared_ptr<uint32_t[]>(fBuf);
-  fImage = QImage(reinterpret_cast<uchar*>(fBuf.get()), fW, fH, static_cast<qsizetype>(fCapW) * 4, fmt,
-                  [](void* h) { delete static_cast<std::shared_ptr<uint32_t[]>*>(h); }, hold);
-  if (fFillPending) fImage.fill(Qt::white);
+  auto* hold = new std::shared_ptr<uint32_t[]>(px.Buf);
+  px.Image = QImage(
+      reinterpret_cast<uchar*>(px.Buf.get()), fW, fH, static_cast<qsizetype>(px.CapW) * 4, fmt,
+      [](void* h) { delete static_cast<std::shared_ptr<uint32_t[]>*>(h); }, hold);
+  if (fFillPending) px.Image.fill(Qt::white);
   fFillPending = false;
 }
 
 TCanvas* TBitmap::Canvas() {
-  if (!fCanvas) {
-    fCanvas = std::make_unique<TCanvas>(static_cast<QPaintDevice*>(&fImage));
-    fCanvas->fBitmapDevice = this;
+  TPixels& px = Px();
+  if (!px.Canvas) {
+    px.Canvas = std::make_unique<TCanvas>(static_cast<QPaintDevice*>(&px.Image));
+    px.Canvas->fBitmapDevice = this;
   }
-  fCanvas->SetClearColor(fAlpha ? std::optional<QRgb>(TransparentRgb()) : std::nullopt);
-  fMaskedValid = false;
-  return fCanvas.get();
+  px.Canvas->SetClearColor(fAlpha ? std::optional<QRgb>(TransparentRgb()) : std::nullopt);
+  px.MaskedValid = false;
+  return px.Canvas.get();
 }
 
 const QImage& TBitmap::Image() {
-  if (fCanvas) fCanvas->Release();
+  TPixels& px = Px();
+  if (px.Canvas) px.Canvas->Release();
   Materialize();
-  return fImage;
+  return px.Image;
 }
 
 void TBitmap::SetImage(const QImage& img) {
-  if (fCanvas) fCanvas->Release();
-  fImage = fAlpha ? KeyToAlpha(img, TransparentRgb()) : img.convertToFormat(QImage::Format_RGB32);
-  fW = fImage.width();
-  fH = fImage.height();
+  TPixels& px = Px();
+  if (px.Canvas) px.Canvas->Release();
+  px.Image = fAlpha ? KeyToAlpha(img, TransparentRgb()) : img.convertToFormat(QImage::Format_RGB32);
+  fW = px.Image.width();
+  fH = px.Image.height();
   fViewValid = true;
   fFillPending = false;
-  fMaskedValid = false;
+  px.MaskedValid = false;
 }
 
 TColor TBitmap::Pixel(int x, int y) {
@@ -784,24 +802,26 @@ TColor TBitmap::Pixel(int x, int y) {
 
 void TBitmap::SetPixel(int x, int y, TColor c) {
   Image();
-  if (x < 0 || y < 0 || x >= fImage.width() || y >= fImage.height()) return;
+  QImage& image = fPx->Image;
+  if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
   TColor rgb = ColorToRGB(c);
   QRgb v = qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
   if (fAlpha && (v & 0xFFFFFF) == (TransparentRgb() & 0xFFFFFF)) v = 0;
-  fImage.setPixel(x, y, v);
-  fMaskedValid = false;
+  image.setPixel(x, y, v);
+  fPx->MaskedValid = false;
 }
 
 const QImage& TBitmap::MaskedImage() {
   if (fAlpha) return Image();
   TColor t = ColorToRGB(TransparentColor);
   const QImage& src = Image();
-  if (!fMaskedValid || fMaskedColor != t) {
-    fMasked = KeyToAlpha(src, TransparentRgb());
-    fMaskedValid = true;
-    fMaskedColor = t;
+  TPixels& px = *fPx;
+  if (!px.MaskedValid || px.MaskedColor != t) {
+    px.Masked = KeyToAlpha(src, TransparentRgb());
+    px.MaskedValid = true;
+    px.MaskedColor = t;
   }
-  return fMasked;
+  return px.Masked;
 }
 
 bool TBitmap::LoadFromData(const QByteArray& data) {

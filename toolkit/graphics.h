@@ -251,7 +251,7 @@ class TBitmap {
   // No pixels: no size, or a size beyond kMaxBitmapPixels, which is kept but never allocated.
   bool Empty() const { return fW <= 0 || fH <= 0 || qint64(fW) * fH > kMaxBitmapPixels; }
   // Whether the pixels exist yet.
-  bool Allocated() const { return !fImage.isNull(); }
+  bool Allocated() const { return fPx && !fPx->Image.isNull(); }
   // The next drawing covers the whole image, so a new size need not be filled first.
   void DiscardContents() { fFillPending = false; }
   // Transparency kept as an alpha channel: pixels drawn in the transparent colour are stored
@@ -279,20 +279,28 @@ class TBitmap {
   // Makes the pixels for the current size, reusing the buffer when it is large enough.
   void Materialize();
   QRgb TransparentRgb() const;
-  // A view of the first fW x fH pixels of fBuf (or an image of its own after SetImage). Copies
-  // of the view keep the buffer alive, and a buffer someone still holds is never reused.
-  QImage fImage;
-  std::shared_ptr<uint32_t[]> fBuf;
-  int fCapW = 0, fCapH = 0;
-  QImage::Format fBufFormat = QImage::Format_Invalid;
+  // The pixels and what is made of them, kept apart and made on first use: every diagram object
+  // has a bitmap, and most never get pixels in a program that only reads, writes or exports.
+  struct TPixels {
+    // A view of the first fW x fH pixels of Buf (or an image of its own after SetImage). Copies
+    // of the view keep the buffer alive, and a buffer someone still holds is never reused.
+    QImage Image;
+    std::shared_ptr<uint32_t[]> Buf;
+    int CapW = 0, CapH = 0;
+    QImage::Format BufFormat = QImage::Format_Invalid;
+    std::unique_ptr<TCanvas> Canvas;
+    QImage Masked;
+    bool MaskedValid = false;
+    TColor MaskedColor = 0;
+  };
+  TPixels& Px();
+  // Ends a painter on the pixels and forgets what was made of them (the masked image).
+  void ReleasePixels();
+  std::unique_ptr<TPixels> fPx;
   int fW = 0, fH = 0;
   bool fViewValid = true;
   bool fFillPending = false;
   bool fAlpha = false;
-  std::unique_ptr<TCanvas> fCanvas;
-  QImage fMasked;
-  bool fMaskedValid = false;
-  TColor fMaskedColor = 0;
 };
 
 // ---- Picture files ----
