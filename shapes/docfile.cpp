@@ -39,6 +39,13 @@ Q_NEVER_INLINE QString DecodeCp1252(QByteArrayView bytes) {
 // A file's name in messages.
 QString NativePath(const QString& path) { return DisplayFileName(QDir::toNativeSeparators(path)); }
 
+// Why a document file is not read: its size.
+QString TooLargeMessage(const QString& native) {
+  return QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
+      .arg(native)
+      .arg(kMaxDocumentFileSize / (1024 * 1024));
+}
+
 void SetError(QString* error, const QString& message) {
   if (error) *error = message;
 }
@@ -194,9 +201,7 @@ bool TDocumentFileReader::Open(const QString& path, QString* error) {
   if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
   fSize = st.st_size;
   if (fSize > kMaxDocumentFileSize) {
-    SetError(error, QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
-                        .arg(fNative)
-                        .arg(kMaxDocumentFileSize / (1024 * 1024)));
+    SetError(error, TooLargeMessage(fNative));
     return false;
   }
   return true;
@@ -219,9 +224,7 @@ qsizetype TDocumentFileReader::Read(QByteArray* buf, qsizetype max, QString* err
     buf->truncate(used + n);
     fTotal += n;
     if (fTotal > kMaxDocumentFileSize) {
-      SetError(error, QStringLiteral("The document \"%1\" is larger than %2 MiB and is not read.")
-                          .arg(fNative)
-                          .arg(kMaxDocumentFileSize / (1024 * 1024)));
+      SetError(error, TooLargeMessage(fNative));
       return -1;
     }
     return n;
