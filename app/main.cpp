@@ -17,6 +17,7 @@
 #include "filenames.h"
 #include "fonts.h"
 #include "headless_export.h"
+#include "largepages.h"
 
 namespace {
 
@@ -197,11 +198,13 @@ int main(int argc, char** argv) {
                 QStringLiteral("vellumo: %1\nTry 'vellumo --help' for more information.").arg(cl.Error));
       return 2;
     case TCommand::Export:
+      UseLargePagesForHeap();
       EnsureRuntimeDir();
       return RunHeadlessExport(DecodeFileName(cl.ExportTarget), DecodeFileName(cl.Document));
     case TCommand::RunEditor:
       break;
   }
+  UseLargePagesForHeap();
   EnsureRuntimeDir();
   return RunEditor(argc, argv, cl.Document, cl.RecoveryFile);
 }

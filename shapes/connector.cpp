@@ -54,14 +54,11 @@ TConnector::~TConnector() {
 void TConnector::SetConnection(TSolid*& end, TSolid* other, TSolid* Value) {
   if (Value == end) return;
   if (Value && Value == other) return;  // both ends never attach to one solid
-  if (end) {
-    end->RemoveFreeNotification(this);
-    end->RemoveConnector(this);
-  }
+  // The solid's list of its lines is also how a line hears that the solid goes.
+  if (end) end->RemoveConnector(this);
   end = nullptr;
   if (!Value || !Value->CanConnect()) return;
   end = Value;
-  Value->FreeNotification(this);
   Value->AddConnector(this);
   if (!BlockResize()) UpdateConnectionPoints(Value);
 }

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 #include "component.h"
@@ -18,6 +20,7 @@
 #include "controls.h"
 #include "docfile.h"
 #include "drawobject.h"
+#include "largepages.h"
 #include "props.h"
 #include "registry.h"
 #include "tstrings.h"
@@ -33,10 +36,54 @@ constexpr int kMaxSubPropertyName = 255;
 // per-line error handling lets it through: the whole document is refused, not one line.
 struct TReadBudgetExceeded {};
 
+// An object identifier of one read as a number: the eight upper-case hexadecimal digits the
+// writer makes are their value; any other text is numbered in order of appearance, above
+// every such value. Identifiers compare as their exact text, so equal keys mean equal text.
+class TIdKeys {
+ public:
+  static constexpr quint64 kNone = ~quint64(0);
+  quint64 Key(QStringView id) {
+    if (id.size() == 8) {
+      quint64 v = 0;
+      qsizetype i = 0;
+      for (; i < 8; ++i) {
+        const char16_t c = id[i].unicode();
+        if (c >= u'0' && c <= u'9')
+          v = v * 16 + (c - u'0');
+        else if (c >= u'A' && c <= u'F')
+          v = v * 16 + (c - u'A' + 10);
+        else
+          break;
+      }
+      if (i == 8) return v;
+    }
+    // Rare: only documents written by something else hold other identifiers.
+    const QString text = id.toString();
+    auto it = fOthers.constFind(text);
+    if (it == fOthers.constEnd()) it = fOthers.insert(text, (quint64(1) << 32) + quint64(fOthers.size()));
+    return *it;
+  }
+
+ private:
+  QHash<QString, quint64> fOthers;
+};
+
+// A reference read and waiting for the object it names: the object whose property refers, the
+// property, and the identifier's key.
+struct TPendingRef {
+  TDrawObject* Owner;
+  const TPropInfo* Prop;
+  quint64 Id;
+};
+
 // State that exists only while a document is read. Its presence tells the property reader to
 // defer object references instead of ignoring them.
 struct TDocumentRead {
-  std::vector<TObjPropInfo> Pending;
+  // A deque: a list of a hundred thousand grows without copying what it holds.
+  std::deque<TPendingRef> Pending;
+  TIdKeys Ids;
+  // The identifier of the object being read (its last ObjId line), or none.
+  quint64 ObjectId = TIdKeys::kNone;
   // Memory already claimed by what the read made so far: objects, their bitmaps, buttons,
   // text lines, data and pending references.
   qint64 Claimed = 0;
@@ -55,8 +102,8 @@ void Claim(qint64 bytes) {
 // allocation around them.
 qint64 TextLineMemory(qsizetype chars) { return qint64(sizeof(QString)) + 2 * qint64(chars) + 32; }
 
-// A pending reference: the record and its two strings.
-constexpr qint64 kPendingMemory = 160;
+// A pending reference.
+constexpr qint64 kPendingMemory = sizeof(TPendingRef);
 
 // The lines of a document or of one object's property text, walked forward without copying
 // them. A line whose first character is "[" starts a section.
@@ -417,7 +464,8 @@ class TDocText {
     if (fLength > 0) fSink->write(fText.constData(), fLength);
     fLength = 0;
   }
-  static constexpr qsizetype kSinkPiece = qsizetype(1) << 20;
+  // As large as the file's own buffer, so that a piece goes to the file without a copy there.
+  static constexpr qsizetype kSinkPiece = qsizetype(256) << 10;
 
  private:
   Q_NEVER_INLINE void AppendEncoded(QStringView s) {
@@ -616,7 +664,7 @@ class TPropTextReader {
   bool HeaderMatches(QStringView h) const {
     const qsizetype colon = h.indexOf(u':');
     if (!h.startsWith(u'[') || colon < 0) return false;
-    return h.sliced(1, colon - 1).compare(DocClassName(&fObj), Qt::CaseInsensitive) == 0;
+    return h.sliced(1, colon - 1).compare(QLatin1String(fObj.metaObject()->className()), Qt::CaseInsensitive) == 0;
   }
 
   // Applies one line; block readers go on reading from the cursor, which stands on the line
@@ -649,8 +697,13 @@ class TPropTextReader {
       ReadBtnPoints(value);
     else if (IsKey(key, QLatin1String("Data")))
       ReadDataBlock(lines);
-    else if (IsKey(key, QLatin1String("ObjId")))
-      fObj.fStreamID = value.toString();
+    else if (IsKey(key, QLatin1String("ObjId"))) {
+      // A document's identifiers live in the read, not in every object.
+      if (tDocumentRead)
+        tDocumentRead->ObjectId = value.isEmpty() ? TIdKeys::kNone : tDocumentRead->Ids.Key(value);
+      else
+        fObj.fStreamID = value.toString();
+    }
   }
 
   // A key of the text against a name, case folded; most keys differ in length already.
@@ -764,8 +817,8 @@ class TPropTextReader {
       const QMetaObject* cls = PropObjectClass(info);
       // An empty value names no object (objects without an ObjId have an empty identifier).
       if (tDocumentRead && cls && cls->inherits(&TDrawObject::staticMetaObject) && !value.isEmpty()) {
-        tDocumentRead->Claim(kPendingMemory + 2 * qint64(value.size()));
-        tDocumentRead->Pending.push_back(TObjPropInfo{&fObj, info.Name, value.toString()});
+        tDocumentRead->Claim(kPendingMemory);
+        tDocumentRead->Pending.push_back(TPendingRef{&fObj, &info, tDocumentRead->Ids.Key(value)});
       }
     } else if (info.Kind == TPropKind::StringList) {
       ReadTextLines(GetHeldProp(&fObj, info).As<TStrings>(), line, lines);
@@ -920,14 +973,17 @@ void WriteObjects(const QList<TDrawObject*>& Objects, const std::function<void(T
   // Identifiers are numbered per write: unique within the document and the same for the same
   // drawing, so saving twice gives the same file. They all stay set until the last object is
   // written, so a line written after its solid still finds the solid's identifier.
+  // The identifiers' text is held in one buffer for the write, which every object's
+  // identifier refers to instead of a string of its own.
+  std::unique_ptr<char16_t[]> ids(new char16_t[size_t(objects.size()) * 8]);
   const auto clearIds = qScopeGuard([&objects] {
     for (TDrawObject* o : objects) o->SetStreamID(QString());
   });
   for (int n = 0; n < objects.size(); ++n) {
     // Eight upper-case hexadecimal digits.
-    char16_t id[8];
+    char16_t* id = ids.get() + size_t(n) * 8;
     for (int i = 7, v = n + 1; i >= 0; --i, v >>= 4) id[i] = u"0123456789ABCDEF"[v & 15];
-    objects[n]->SetStreamID(QString(reinterpret_cast<const QChar*>(id), 8));
+    objects[n]->SetStreamID(QString::fromRawData(reinterpret_cast<const QChar*>(id), 8));
   }
   for (TDrawObject* o : objects) write(o);
 }
@@ -982,23 +1038,33 @@ class TNameIndex {
  public:
   explicit TNameIndex(QObject* owner) : fOwner(owner) {}
 
-  void Name(TDrawObject* obj, const QString& wanted) {
-    if (!Taken(wanted) && TComponent::IsValidIdent(wanted)) {
-      obj->SetName(wanted);
+  void Name(TDrawObject* obj, QStringView wanted) {
+    // Looked up in place; the object gets a string of its own only for the name it keeps.
+    const QString probe = QString::fromRawData(wanted.data(), wanted.size());
+    if (!Taken(probe) && TComponent::IsValidIdent(probe)) {
+      obj->SetName(wanted.toString());
       return;
     }
     TNext& next = fNext[obj->metaObject()];
     if (next.Base.isEmpty()) next.Base = QString::fromLatin1(obj->metaObject()->className()).mid(1);
     next.Number = std::max(next.Number, 1);
+    // Candidates are built on the stack; stems beyond it take a string each.
+    char16_t buffer[128];
+    const qsizetype stem = next.Base.size();
+    const bool onStack = stem + 12 <= qsizetype(std::size(buffer));
+    if (onStack) std::copy_n(reinterpret_cast<const char16_t*>(next.Base.constData()), stem, buffer);
     for (;; ++next.Number) {
-      // One string per candidate, which the object keeps when it is free.
       char digits[16];
       const qsizetype length = AppendDecimal(digits, next.Number) - digits;
       QString name;
-      name.reserve(next.Base.size() + length);
-      name.append(next.Base).append(QLatin1String(digits, length));
+      if (onStack) {
+        std::copy_n(digits, length, buffer + stem);
+        name = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), stem + length);
+      } else {
+        name = next.Base + QLatin1String(digits, length);
+      }
       if (!Taken(name)) {
-        obj->SetName(name);
+        obj->SetName(onStack ? QString(name.constData(), name.size()) : name);
         return;
       }
     }
@@ -1025,7 +1091,7 @@ class TNameIndex {
 
 // Creates the object a section header names; null when the class is unknown, not a diagram
 // object, or cannot be made.
-TDrawObject* CreateFromHeader(const QString& className, QObject* owner) {
+TDrawObject* CreateFromHeader(QStringView className, QObject* owner) {
   const TRegisteredClass* reg = FindRegisteredClass(className);
   if (!reg || !reg->Meta || !reg->Meta->inherits(&TDrawObject::staticMetaObject) || !reg->Create) return nullptr;
   try {
@@ -1072,18 +1138,17 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
   TDocumentRead read;
   TDocumentRead* outer = tDocumentRead;
   tDocumentRead = &read;
+  const auto end = qScopeGuard([&] { tDocumentRead = outer; });
+  // What the read made, in order: plain pointers, as only the read itself deletes its objects
+  // until they are handed over, and a deque, which grows without copying what it holds.
   struct TLoaded {
-    QPointer<TDrawObject> Obj;
-    QString Header;
-    qint64 Line;
+    TDrawObject* Obj;
+    qint64 Line;  // of its section header
+    quint64 Id;
   };
-  std::vector<TLoaded> loaded;
-  // Identifiers mean nothing after the read; the pending list ends with it.
-  const auto end = qScopeGuard([&] {
-    for (const TLoaded& l : loaded)
-      if (l.Obj) l.Obj->SetStreamID(QString());
-    tDocumentRead = outer;
-  });
+  std::deque<TLoaded> loaded;
+  // The header of the section being read, in one buffer kept from section to section.
+  QString headerText;
 
   try {
     TNameIndex names(Owner);
@@ -1091,84 +1156,97 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
     while (!lines.AtEnd()) {
       const QStringView header = lines.Current();
       const qint64 headerLine = lines.LineNumber();
-      const qsizetype colon = header.indexOf(u':');
-      TDrawObject* obj = colon < 0 ? nullptr : CreateFromHeader(header.sliced(1, colon - 1).toString(), Owner);
+      const qsizetype colon = Find(header, u':');
+      TDrawObject* obj = colon < 0 ? nullptr : CreateFromHeader(header.sliced(1, colon - 1), Owner);
       if (!obj) {
         lines.Next();
         while (lines.InSection()) lines.Next();
         continue;
       }
-      const QString headerText = header.toString();
-      loaded.push_back(TLoaded{obj, headerText, headerLine});
+      headerText.resize(0);
+      headerText.append(header);
+      loaded.push_back(TLoaded{obj, headerLine, TIdKeys::kNone});
       // Every object counts, however little its text asks for.
       read.Claim(kObjectMemory);
       obj->SetParent(Parent);
       // A header name that is taken, empty or not a valid identifier gets a fresh name: refusing
       // it would lose the rest of the document.
-      QString wanted = headerText.mid(colon + 1);
-      wanted.chop(1);
+      QStringView wanted = QStringView(headerText).sliced(colon + 1);
+      if (!wanted.isEmpty()) wanted.chop(1);  // the closing bracket
       names.Name(obj, wanted);
       const QString named = obj->Name();
+      const size_t pendingBefore = read.Pending.size();
+      read.ObjectId = TIdKeys::kNone;
       TPropTextReader(*obj).Load(lines);
       names.Renamed(named, obj->Name());
       // A Name line may have cleared the name; every loaded object keeps one.
-      if (obj->Name().isEmpty()) names.Name(obj, QString());
+      if (obj->Name().isEmpty()) names.Name(obj, QStringView());
       const QString damage = DamageOf(*obj);
       if (!damage.isEmpty()) {
         loaded.pop_back();
+        // Its references go with it.
+        read.Pending.resize(pendingBefore);
         DropDamaged(obj, headerText, headerLine, damage);
         continue;
       }
+      loaded.back().Id = read.ObjectId;
       read.Claim(ObjectMemory(*obj));
+      // A large document grows the heap many times over while it is read.
+      if (loaded.size() % 256 == 0) KeepHeapOnLargePages();
     }
   } catch (const TReadBudgetExceeded&) {
     // Nothing of a document that cannot be read whole stays behind.
-    for (const TLoaded& l : loaded) delete l.Obj.data();
+    for (const TLoaded& l : loaded) delete l.Obj;
     loaded.clear();
     throw EToolkitError(TooLargeMessage());
   } catch (const TDocumentReadFailed&) {
-    for (const TLoaded& l : loaded) delete l.Obj.data();
+    for (const TLoaded& l : loaded) delete l.Obj;
     loaded.clear();
     throw;
   }
 
-  // Each identifier names the first object that bears it, in load order.
-  QHash<QString, QPointer<TDrawObject>> byId;
+  // Each identifier names the first object that bears it, in load order: the identifiers
+  // sorted with their place in the list, stably, so the first of equal ones is the earliest.
+  std::vector<std::pair<quint64, TDrawObject*>> byId;
+  byId.reserve(loaded.size());
   for (const TLoaded& l : loaded)
-    if (l.Obj && !l.Obj->StreamID().isEmpty() && !byId.contains(l.Obj->StreamID())) byId.insert(l.Obj->StreamID(), l.Obj);
+    if (l.Id != TIdKeys::kNone) byId.emplace_back(l.Id, l.Obj);
+  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto objectOf = [&byId](quint64 id) -> TDrawObject* {
+    const auto it = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, quint64 v) { return e.first < v; });
+    return it != byId.end() && it->first == id ? it->second : nullptr;
+  };
   QSet<TDrawObject*> attached;
-  for (const TObjPropInfo& ref : read.Pending) {
-    if (!ref.fOwner) continue;
-    TDrawObject* target = byId.value(ref.fPropVal);
-    TPropInfo info;
-    if (!target || !FindPropInfo(ref.fOwner.data(), ref.fProperty, &info)) continue;
-    const QMetaObject* cls = PropObjectClass(info);
+  for (const TPendingRef& ref : read.Pending) {
+    TDrawObject* target = objectOf(ref.Id);
+    if (!target) continue;
+    const QMetaObject* cls = PropObjectClass(*ref.Prop);
     if (!cls || !target->metaObject()->inherits(cls)) continue;
-    TPropTextReader::HoldRouting(*ref.fOwner, true);
+    TPropTextReader::HoldRouting(*ref.Owner, true);
     try {
-      SetObjectProp(ref.fOwner, info, target);
-      attached.insert(ref.fOwner);
+      SetObjectProp(ref.Owner, *ref.Prop, target);
+      attached.insert(ref.Owner);
     } catch (const std::exception&) {
       // The reference is dropped; the end stays where the text put it.
     }
-    TPropTextReader::HoldRouting(*ref.fOwner, false);
+    TPropTextReader::HoldRouting(*ref.Owner, false);
   }
+  read.Pending = {};
+  byId = {};
   // Each attached line is routed once, with all its ends in place.
   for (const TLoaded& l : loaded)
-    if (auto* line = qobject_cast<TConnector*>(l.Obj.data()); line && attached.contains(line) && line->IsConnected())
+    if (auto* line = qobject_cast<TConnector*>(l.Obj); line && attached.contains(line) && line->IsConnected())
       line->UpdateConnectionPoints(nullptr);
 
   for (const TLoaded& l : loaded) {
-    if (!l.Obj) continue;
     // A line attached to solids far apart may now reach beyond the coordinates.
     if (attached.contains(l.Obj)) {
       const QString damage = DamageOf(*l.Obj);
       if (!damage.isEmpty()) {
-        DropDamaged(l.Obj, l.Header, l.Line, damage);
+        DropDamaged(l.Obj, QStringLiteral("[%1:%2]").arg(DocClassName(l.Obj), l.Obj->Name()), l.Line, damage);
         continue;
       }
     }
-    l.Obj->SetStreamID(QString());
     if (OnObjectLoaded) OnObjectLoaded(l.Obj);
   }
 }

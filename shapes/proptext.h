@@ -37,13 +37,6 @@ inline constexpr qint64 kObjectMemory = 6144;
 // clamped to it.
 inline constexpr int kMaxDocFontSize = 2000;
 
-// One pending object reference recorded while a document is read.
-struct TObjPropInfo {
-  QPointer<TDrawObject> fOwner;  // the object whose property refers to another one
-  QString fProperty;             // the property name as read
-  QString fPropVal;              // the identifier read
-};
-
 // Formats a button list as documents hold it: "(x,y) " for each button.
 QString BtnPointsToText(const std::vector<TPoint>& pts);
 // Colours as "$" followed by 8 upper-case hex digits of 0x00BBGGRR (system colours resolved).

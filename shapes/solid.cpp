@@ -36,8 +36,13 @@ void TSolid::TurnTo(int degrees) {
 TSolid::TSolid(QObject* owner) : TDrawObject(owner) { fCanConnect = true; }
 
 TSolid::~TSolid() {
-  // The connectors detach while this is still a whole solid; only then does the list go.
   Destroying();
+  // The lines attached to it let go while this is still a whole solid; only then does the list
+  // go. Each removes itself from the list as it lets go, so the walk is over a copy.
+  if (fConnectorList) {
+    const QList<TConnector*> list = *fConnectorList;
+    for (TConnector* c : list) c->Notification(this, opRemove);
+  }
   fConnectorList.reset();
 }
 

@@ -20,4 +20,5 @@ void RegisterComponentClass() {
   RegisterComponentClass(&T::staticMetaObject, [](QObject* owner) -> TComponent* { return new T(owner); });
 }
 // Looks a class up by name, case ignored; nullptr when it was never registered.
-const TRegisteredClass* FindRegisteredClass(const QString& name);
+const TRegisteredClass* FindRegisteredClass(QStringView name);
+inline const TRegisteredClass* FindRegisteredClass(const QString& name) { return FindRegisteredClass(QStringView(name)); }

@@ -511,13 +511,19 @@ TEST_F(PropTextTest, ReferencesResolveAmongTheObjectsOfOneReadFirstMatchFirst) {
       "[TProbe:C1]\nObjId=0000000C\nLink=0000000B\n"  // a class the property does not take
       "[TProbe:C2]\nObjId=0000000C\nLink=0000000a\n"  // identifiers compare exactly
       "[TProbe:D]\nLink=\n"                           // an empty value resolves to nothing
-      "[TProbe:E]\nLink=0000000F\n"));                // not in the document
-  ASSERT_EQ(got.size(), 6);
+      "[TProbe:E]\nLink=0000000F\n"                   // not in the document
+      "[TProbe:F]\nObjId=A\nLink=0000000A\n"           // "A" and "0000000A" are two identifiers
+      "[TProbe:G]\nObjId=0000000G\nLink=A\n"
+      "[TProbe:H]\nLink=0000000G\n"));                // not hexadecimal, but an identifier all the same
+  ASSERT_EQ(got.size(), 9);
   EXPECT_EQ(As<TProbe>(got[0])->Link(), got[2]);
   EXPECT_EQ(As<TProbe>(got[2])->Link(), nullptr);
   EXPECT_EQ(As<TProbe>(got[3])->Link(), nullptr);
   EXPECT_EQ(As<TProbe>(got[4])->Link(), nullptr);
   EXPECT_EQ(As<TProbe>(got[5])->Link(), nullptr);
+  EXPECT_EQ(As<TProbe>(got[6])->Link(), got[0]);
+  EXPECT_EQ(As<TProbe>(got[7])->Link(), got[6]);
+  EXPECT_EQ(As<TProbe>(got[8])->Link(), got[7]);
 }
 
 TEST_F(PropTextTest, ReferencesAreIgnoredOutsideADocumentRead) {
