@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -13,7 +14,6 @@
 #include "drawing_output.h"
 #include "drawobject.h"
 #include "filenames.h"
-#include "fonts.h"
 #include "graphics.h"
 #include "layout.h"
 #include "proptext.h"
@@ -84,7 +84,6 @@ int Export(const QString& outPath, const QString& docPath, bool exiting) {
   CheckExportName(outPath, true);
   const QString type = QFileInfo(outPath).suffix().toLower();
 
-  RegisterBundledFonts();
   RegisterGlyphonClasses();
   auto ownerHolder = std::make_unique<QObject>();
   auto surfaceHolder = std::make_unique<TControlHost>();
@@ -129,8 +128,15 @@ int RunHeadlessExport(const QString& outPath, const QString& docPath) {
   }
   try {
     // Without an application of the caller's, this is the command line's export and the
-    // process ends with it.
-    return Export(outPath, docPath, app != nullptr);
+    // process ends with it: once the file is written, nothing is left to tear down that the
+    // system does not take back itself (taking the application down alone would load the
+    // system's font configuration only to free it).
+    const int code = Export(outPath, docPath, app != nullptr);
+    if (app) {
+      std::fflush(nullptr);
+      std::_Exit(code);
+    }
+    return code;
   } catch (const TExportError& e) {
     std::fprintf(stderr, "vellumo: %s\n", e.what());
   } catch (const std::exception& e) {

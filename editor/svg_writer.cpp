@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "graphics.h"
+
 namespace {
 
 constexpr int kScreenDpi = 96;
@@ -162,7 +164,7 @@ void WriteSvgFooter(QIODevice& out) { out.write("</svg>\n"); }
 
 // ---- The engine ----
 
-class TSvgEngine : public QPaintEngine {
+class TSvgEngine : public QPaintEngine, public TTextRunEngine {
  public:
   TSvgEngine(QIODevice* out, QByteArray idPrefix)
       : QPaintEngine(QPaintEngine::AllFeatures), fDevice(out), fIdPrefix(std::move(idPrefix)) {
@@ -266,10 +268,27 @@ class TSvgEngine : public QPaintEngine {
     ImageOf(r, (sr == QRectF(pm.rect()) ? pm : pm.copy(sr.toAlignedRect())).toImage());
   }
 
-  void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    const QString text = item.text();
+  void drawTextItem(const QPointF& p, const QTextItem& item) override { TextOf(p, item.text(), item.font()); }
+
+  void DrawTextRun(const QPointF& p, const QString& text, const QFont& font, const QPen& pen, const QBrush& brush,
+                   const QTransform& transform) override {
+    const QPen pen0 = fPen;
+    const QBrush brush0 = fBrush;
+    const QTransform transform0 = fTransform;
+    fPen = pen;
+    fBrush = brush;
+    fTransform = transform;
+    fStyleDirty = true;
+    TextOf(p, text, font);
+    fPen = pen0;
+    fBrush = brush0;
+    fTransform = transform0;
+    fStyleDirty = true;
+  }
+
+ private:
+  void TextOf(const QPointF& p, const QString& text, const QFont& font) {
     if (text.isEmpty()) return;
-    const QFont font = item.font();
     Begin("<text");
     AppendAttr(fOut, "x", p.x());
     AppendAttr(fOut, "y", p.y());

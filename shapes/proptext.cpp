@@ -142,6 +142,23 @@ class TListLines final : public TDocLines {
   qsizetype fIndex = 0;
 };
 
+// Lines found already, held as views of the text they lie in.
+class TViewLines final : public TDocLines {
+ public:
+  TViewLines(const std::vector<QStringView>& lines, qint64 firstLine) : fLines(lines), fFirst(firstLine) {}
+  bool AtEnd() const override { return fIndex >= fLines.size(); }
+  QStringView Current() const override { return fLines[fIndex]; }
+  void Next() override { ++fIndex; }
+  qint64 LineNumber() const override { return fFirst + qint64(fIndex); }
+  TPos Pos() const override { return {qsizetype(fIndex), LineNumber()}; }
+  void SetPos(TPos pos) override { fIndex = size_t(pos.At); }
+
+ private:
+  const std::vector<QStringView>& fLines;
+  qint64 fFirst;
+  size_t fIndex = 0;
+};
+
 // The lines of one text; CR, LF and CR LF each end a line, and a break at the very end does
 // not add an empty line.
 class TTextLines final : public TDocLines {
@@ -170,6 +187,14 @@ class TTextLines final : public TDocLines {
     const qsizetype n = fText.size();
     const char16_t* p = fText.utf16();
     qsizetype e = fStart;
+    // Four characters at a time while none of them lies below 0x0E, as both line ends do
+    // (a word holds a unit below k exactly when (w - k in every unit) & ~w has a top bit set).
+    constexpr quint64 kOnes = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
+    for (; e + 4 <= n; e += 4) {
+      quint64 w;
+      std::memcpy(&w, p + e, sizeof w);
+      if ((w - kOnes * 0x0E) & ~w & kTops) break;
+    }
     // Both line ends lie below the space: one comparison passes every other character.
     while (e < n && (p[e] > u'\r' || (p[e] != u'\n' && p[e] != u'\r'))) ++e;
     fEnd = e;
@@ -197,6 +222,9 @@ class TEncodedLines final : public TDocLines {
   // (a byte-order mark taken off). A failure to read throws TDocumentReadFailed.
   TEncodedLines(TDocumentFileReader* file, QByteArray head, bool utf8)
       : fFile(file), fHeld(std::move(head)), fUtf8(utf8), fEnd(false) {
+    // Room for what a window needs at least: the bytes of the last read not yet decoded, and
+    // the next read.
+    fHeld.reserve(2 * kReadBytes + kWindowBytes);
     Window(0, 1);
   }
   bool AtEnd() const override { return fLines.AtEnd(); }
@@ -247,7 +275,11 @@ class TEncodedLines final : public TDocLines {
       // Bytes before the window are decoded already (the window before stays decoded): let
       // them go once they fill a read.
       if (from - fBase >= kReadBytes) {
-        fHeld.remove(0, from - fBase);
+        // Moved down within the buffer, which keeps its room: removing them from the front
+        // would leave the room there, and the next read would copy everything into a new one.
+        const qsizetype drop = from - fBase, keep = fHeld.size() - drop;
+        std::memmove(fHeld.data(), fHeld.constData() + drop, size_t(keep));
+        fHeld.truncate(keep);
         fBase = from;
       }
       while (!fEnd && Available() < from + kWindowBytes) More();
@@ -608,6 +640,10 @@ void TDrawObject::SaveToPropStrings() {
 
 // ---- Reading one object ----
 
+namespace {
+thread_local std::vector<QStringView> tSpareBody;
+}  // namespace
+
 // Applies one section of property text to an object. A friend of TDrawObject: the reader
 // works on the object's private state (the resize block, the identifier, the data stream).
 class TPropTextReader {
@@ -630,18 +666,29 @@ class TPropTextReader {
       while (lines.InSection()) lines.Next();
       return;
     }
+    // The section's lines are found once, and both passes below walk them. They stay where
+    // the cursor found them: a section never spans two of its windows, and the window before
+    // the cursor's stays as it is.
+    std::vector<QStringView> body;
+    body.swap(tSpareBody);  // a buffer kept from section to section (a nested read makes its own)
+    const auto keep = qScopeGuard([&body] {
+      body.clear();
+      if (body.capacity() > tSpareBody.capacity()) tSpareBody.swap(body);
+    });
+    const qint64 firstLine = lines.LineNumber();
+    for (; lines.InSection(); lines.Next()) body.push_back(lines.Current());
+    TViewLines section(body, firstLine);
     // The buttons first, then the rest in order, as we write them: keys that derive buttons
     // from others (an angle, a regular outline, text that fits its box) must see the buttons
     // of the text, or a button list after them would leave buttons the next read derives anew.
-    const TDocLines::TPos body = lines.Pos();
     for (TPass pass : {TPass::Buttons, TPass::Rest}) {
       fPass = pass;
-      lines.SetPos(body);
-      while (lines.InSection()) {
-        const QStringView line = lines.Current();
-        lines.Next();
+      section.SetPos({0, firstLine});
+      while (section.InSection()) {
+        const QStringView line = section.Current();
+        section.Next();
         try {
-          ApplyLine(line, lines);
+          ApplyLine(line, section);
         } catch (const std::exception&) {
           // Only this line is lost; the rest of the section still applies.
         }
@@ -1042,7 +1089,7 @@ class TNameIndex {
     // Looked up in place; the object gets a string of its own only for the name it keeps.
     const QString probe = QString::fromRawData(wanted.data(), wanted.size());
     if (!Taken(probe) && TComponent::IsValidIdent(probe)) {
-      obj->SetName(wanted.toString());
+      obj->SetCheckedName(wanted.toString());
       return;
     }
     TNext& next = fNext[obj->metaObject()];
@@ -1064,7 +1111,7 @@ class TNameIndex {
         name = next.Base + QLatin1String(digits, length);
       }
       if (!Taken(name)) {
-        obj->SetName(onStack ? QString(name.constData(), name.size()) : name);
+        obj->SetCheckedName(onStack ? QString(name.constData(), name.size()) : name);
         return;
       }
     }

@@ -106,6 +106,14 @@ void TComponent::SetName(const QString& name) {
   IndexName(fIndexedOwner, name, +1);
 }
 
+void TComponent::SetCheckedName(const QString& name) {
+  Q_ASSERT(IsValidIdent(name) && !NameTaken(parent(), name, this));
+  if (name == fName) return;
+  IndexName(fIndexedOwner, fName, -1);
+  fName = name;
+  IndexName(fIndexedOwner, name, +1);
+}
+
 void TComponent::ChangeOwner(QObject* owner) {
   if (owner == parent()) return;
   if (NameTaken(owner, fName))

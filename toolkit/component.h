@@ -32,6 +32,9 @@ class TComponent : public QObject {
   QString Name() const { return fName; }
   // Valid identifier, unique among the owner's components regardless of case; otherwise EToolkitError.
   void SetName(const QString& name);
+  // The same for a name its caller has checked already (a valid identifier that no other
+  // component of the owner bears): a document read names thousands of objects so.
+  void SetCheckedName(const QString& name);
   // Hands the component to another owner, keeping its name (EToolkitError when the new owner
   // already has a component of that name). Objects read aside are adopted this way.
   void ChangeOwner(QObject* owner);

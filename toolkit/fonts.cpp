@@ -10,6 +10,8 @@ bool RegisterBundledFonts() {
   static bool done = false;
   static bool haveTahoma = false;
   if (done) return haveTahoma;
+  // The font database needs the graphical application; until there is one, nothing is done.
+  if (!qGuiApp) return false;
   done = true;
   // fontconfig does not look in wine's folder, so without this "Tahoma" would silently
   // become another face and every text metric would change.

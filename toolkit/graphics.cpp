@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cmath>
 
+#include "fonts.h"
+
 namespace {
 // MulDiv of the desktop API: a * b / c rounded, halves away from zero.
 int MulDiv(int a, int b, int c) {
@@ -73,6 +75,10 @@ void TFont::Assign(const TFont* o) {
 }
 const QFont& TFont::ToQFont() const {
   if (!fCache) {
+    // The bundled faces are registered when text is first measured or drawn, not at start:
+    // reading and writing a document never needs them, and registering costs a scan of the
+    // system's fonts.
+    RegisterBundledFonts();
     auto f = std::make_unique<QFont>(fName);
     f->setPixelSize(fHeight == INT_MIN ? INT_MAX : std::max(1, std::abs(fHeight)));
     f->setBold(fStyle.testFlag(fsBold));
@@ -541,6 +547,9 @@ std::atomic<unsigned> gFontGeneration{0};
 
 class TTextWidths {
  public:
+  // The metrics of the font, made once per font and thread: making them costs as much as
+  // measuring a short string.
+  const QFontMetrics& Metrics(const TFont& font) { return TableFor(font).metrics; }
   int Width(const TFont& font, const QString& text) {
     Table& table = TableFor(font);
     if (const auto hit = table.widths.constFind(text); hit != table.widths.constEnd()) return *hit;
@@ -603,9 +612,22 @@ class TTextWidths {
   qsizetype fEntries = 0, fChars = 0;
 };
 
-int RememberedWidth(const TFont& font, const QString& text) {
-  thread_local TTextWidths widths;
-  return widths.Width(font, text);
+thread_local TTextWidths tTextWidths;
+
+int RememberedWidth(const TFont& font, const QString& text) { return tTextWidths.Width(font, text); }
+
+const QFontMetrics& RememberedMetrics(const TFont& font) { return tTextWidths.Metrics(font); }
+
+// Whether QPainter would hand the engine this text as one piece in the painter's font: one
+// left-to-right script with no mark to combine, and no line through or under it, which
+// QPainter draws apart from the text.
+bool IsOneTextRun(const QString& text, const QFont& font) {
+  if (font.underline() || font.strikeOut() || font.overline()) return false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -613,7 +635,7 @@ int RememberedWidth(const TFont& font, const QString& text) {
 void ForgetTextWidths() { gFontGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 int TCanvas::TextWidth(const QString& text) { return RememberedWidth(fFont, text); }
-int TCanvas::TextHeight(const QString&) { return QFontMetrics(fFont.ToQFont()).height(); }
+int TCanvas::TextHeight(const QString&) { return RememberedMetrics(fFont).height(); }
 
 int TCanvas::TextFitCount(const QString& text, int maxWidth) {
   if (RememberedWidth(fFont, text) <= maxWidth) return static_cast<int>(text.size());
@@ -629,7 +651,7 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   QPainter* p = Painter();
   if (!p || text.isEmpty()) return;
   const QFont& f = fFont.ToQFont();
-  QFontMetrics fm(f);
+  const QFontMetrics& fm = RememberedMetrics(fFont);
   const int width = RememberedWidth(fFont, text);
   p->save();
   p->translate(x, y);
@@ -643,7 +665,12 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   QPen ink(ToQColor(fFont.Color()));
   ClearKeyed(&ink, nullptr);
   p->setPen(ink);
-  p->drawText(0, fm.ascent(), text);
+  auto* run = dynamic_cast<TTextRunEngine*>(p->paintEngine());
+  if (run && ink.style() != Qt::NoPen && IsOneTextRun(text, f)) {
+    run->DrawTextRun(QPointF(0, fm.ascent()), text, f, p->pen(), p->brush(), p->combinedTransform());
+  } else {
+    p->drawText(0, fm.ascent(), text);
+  }
   p->restore();
   fPenPos = TPoint(x + width, y);
 }
@@ -981,3 +1008,4 @@ void TPictureCache::Trim() {
   while (fUsed > fBudget && fEntries.size() - drop > 1) fUsed -= fEntries[drop++].Image.sizeInBytes();
   fEntries.erase(fEntries.begin(), fEntries.begin() + static_cast<std::ptrdiff_t>(drop));
 }
+

@@ -134,6 +134,18 @@ inline constexpr int kMaxDotSegmentWidth = 6;
 
 // A canvas either borrows a painter (while a control paints) or paints on a device
 // of its own (a bitmap), beginning the painter only when something is drawn.
+// A paint engine that writes text as text (a vector format) rather than as glyphs. QPainter
+// shapes every string into glyphs before an engine sees it, which such an engine does not
+// need: the canvas hands it a run of text that QPainter would pass as one piece, with the
+// painter's font, pen, brush and transform as QPainter would have passed them. The engine
+// draws the run in that state and keeps its own afterwards, as QPainter knows it.
+class TTextRunEngine {
+ public:
+  virtual ~TTextRunEngine() = default;
+  virtual void DrawTextRun(const QPointF& baseline, const QString& text, const QFont& font, const QPen& pen,
+                           const QBrush& brush, const QTransform& transform) = 0;
+};
+
 class TCanvas {
  public:
   TCanvas();

@@ -31,6 +31,10 @@ TPropInfo MakeInfo(const QMetaObject* mo, const QMetaProperty& p) {
   info.Prop = p;
   info.Name = QString::fromLatin1(p.name());
   const QMetaType mt = p.metaType();
+  info.Declaring = p.enclosingMetaObject();
+  info.RelativeIndex = p.relativePropertyIndex();
+  info.Type = mt;
+  info.CanWrite = p.isWritable();
   if (p.isFlagType()) {
     info.Kind = TPropKind::Set;
     info.TypeName = QString::fromLatin1(p.enumerator().name());
@@ -240,6 +244,23 @@ bool ParseIntText(QStringView text, int* out) {
         return true;
       }
     }
+    // And colours, "$" and up to eight hexadecimal digits.
+    if (!text.isEmpty() && text.front() == u'$' && text.size() >= 2 && text.size() <= 9) {
+      quint32 h = 0;
+      for (i = 1; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        int d;
+        if (c >= u'0' && c <= u'9') d = c - u'0';
+        else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
+        else break;
+        h = h * 16 + quint32(d);
+      }
+      if (i == text.size()) {
+        *out = static_cast<int>(h);
+        return true;
+      }
+    }
   }
   const QStringView t = text.trimmed();
   bool ok = false;
@@ -303,6 +324,42 @@ void SetPropText(TPropTarget obj, const TPropInfo& info, const QString& text) {
 
 namespace {
 
+bool ParseBoolText(QStringView text, bool* out) {
+  const QStringView t = text.trimmed();
+  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) *out = true;
+  else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) *out = false;
+  else return false;
+  return true;
+}
+
+// An enumeration's identifier, or a set's identifiers joined by commas (in brackets or not), as
+// the value's bits.
+bool ParseEnumText(const TPropInfo& info, QStringView text, int* out) {
+  const QMetaEnum me = info.Prop.enumerator();
+  QStringView t = text.trimmed();
+  if (info.Kind == TPropKind::Enumeration) {
+    for (int i = 0; i < me.keyCount(); ++i)
+      if (t.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) {
+        *out = me.value(i);
+        return true;
+      }
+    return false;
+  }
+  if (t.startsWith(u'[')) t = t.sliced(1);
+  if (t.endsWith(u']')) t.chop(1);
+  int bits = 0;
+  for (const QStringView part : t.split(u',', Qt::SkipEmptyParts)) {
+    const QStringView name = part.trimmed();
+    if (name.isEmpty()) continue;
+    bool ok = false;
+    for (int i = 0; i < me.keyCount(); ++i)
+      if (name.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) { bits |= me.value(i); ok = true; break; }
+    if (!ok) return false;
+  }
+  *out = bits;
+  return true;
+}
+
 // The value the text stands for, as the property's kind takes it; false when it does not parse.
 bool ParsePropText(const TPropInfo& info, QStringView text, QVariant* value) {
   switch (info.Kind) {
@@ -314,42 +371,34 @@ bool ParsePropText(const TPropInfo& info, QStringView text, QVariant* value) {
       return true;
     }
     case TPropKind::Boolean: {
-      const QStringView t = text.trimmed();
-      if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) *value = true;
-      else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) *value = false;
-      else return false;
+      bool b;
+      if (!ParseBoolText(text, &b)) return false;
+      *value = b;
       return true;
     }
-    case TPropKind::Enumeration: {
-      const QMetaEnum me = info.Prop.enumerator();
-      const QStringView t = text.trimmed();
-      for (int i = 0; i < me.keyCount(); ++i)
-        if (t.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) {
-          *value = me.value(i);
-          return true;
-        }
-      return false;
-    }
+    case TPropKind::Enumeration:
     case TPropKind::Set: {
-      const QMetaEnum me = info.Prop.enumerator();
-      QStringView t = text.trimmed();
-      if (t.startsWith(u'[')) t = t.sliced(1);
-      if (t.endsWith(u']')) t.chop(1);
-      int bits = 0;
-      for (const QStringView part : t.split(u',', Qt::SkipEmptyParts)) {
-        const QStringView name = part.trimmed();
-        if (name.isEmpty()) continue;
-        bool ok = false;
-        for (int i = 0; i < me.keyCount(); ++i)
-          if (name.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) { bits |= me.value(i); ok = true; break; }
-        if (!ok) return false;
-      }
+      int bits;
+      if (!ParseEnumText(info, text, &bits)) return false;
       *value = bits;
       return true;
     }
     case TPropKind::String: *value = text.toString(); return true;
     default: return false;
   }
+}
+
+// A value of the property's own type (or, for our enumerations, all held in an int, their bits)
+// written through the declaring class's static property call, which is what QMetaProperty::write
+// ends in once it has converted the value: its checks and conversions cost several times the
+// setter on every line read. False when the property has no setter or was not worked out.
+bool WriteRaw(TPropTarget obj, const TPropInfo& info, void* value) {
+  if (!obj || !info.Declaring || !info.CanWrite || !info.Declaring->d.static_metacall) return false;
+  int status = -1, flags = 0;
+  void* argv[] = {value, nullptr, &status, &flags};
+  info.Declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
+                                    info.RelativeIndex, argv);
+  return true;
 }
 
 // Why the text does not parse for the property, as SetPropText reports it.
@@ -373,24 +422,21 @@ bool WriteConverted(TPropTarget obj, const TPropInfo& info, const QVariant& valu
 
 // Writes a parsed value through the setter; false when the property refuses it.
 bool WriteParsed(TPropTarget obj, const TPropInfo& info, const QVariant& value) {
-  const QMetaType type = info.Prop.metaType();
+  const QMetaType type = info.Declaring ? info.Type : info.Prop.metaType();
   const bool enumeration = info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set;
   // A value of the property's own type (or, for our enumerations, all held in an int, their
   // bits) goes straight to the class's property call, as QMetaProperty::write hands it on once
   // converted: its checks and conversions cost several times the setter on every line read.
   if (value.metaType() == type || (enumeration && type.sizeOf() == sizeof(int) && value.metaType().id() == QMetaType::Int)) {
-    if (!obj || !info.Prop.isWritable()) return false;
+    if (!obj || !(info.Declaring ? info.CanWrite : info.Prop.isWritable())) return false;
     int status = -1, flags = 0;
     void* argv[] = {const_cast<void*>(value.constData()), nullptr, &status, &flags};
-    if (obj.IsGadget()) {
-      // What QMetaProperty::writeOnGadget ends in: the declaring class's static property call.
-      const QMetaObject* declaring = info.Prop.enclosingMetaObject();
-      if (!declaring || !declaring->d.static_metacall) return false;
-      declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
-                                   info.Prop.relativePropertyIndex(), argv);
-    } else {
-      QMetaObject::metacall(obj.Object(), QMetaObject::WriteProperty, info.Prop.propertyIndex(), argv);
-    }
+    // What QMetaProperty::write ends in, for an object as for a gadget: the declaring class's
+    // static property call, without the walk down every class's own property call.
+    const QMetaObject* declaring = info.Declaring ? info.Declaring : info.Prop.enclosingMetaObject();
+    if (!declaring || !declaring->d.static_metacall) return false;
+    declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
+                                 info.Declaring ? info.RelativeIndex : info.Prop.relativePropertyIndex(), argv);
     return true;
   }
   if (enumeration) {
@@ -412,6 +458,32 @@ void SetPropText(TPropTarget obj, const TPropInfo& info, QStringView text) {
 }
 
 bool TrySetPropText(TPropTarget obj, const TPropInfo& info, QStringView text) {
+  // The kinds a document sets on nearly every line go without a QVariant.
+  if (info.Declaring) {
+    switch (info.Kind) {
+      case TPropKind::Integer:
+      case TPropKind::Color:
+        if (info.Type.id() == QMetaType::Int) {
+          int n;
+          return ParseIntText(text, &n) && WriteRaw(obj, info, &n);
+        }
+        break;
+      case TPropKind::Boolean:
+        if (info.Type.id() == QMetaType::Bool) {
+          bool b;
+          return ParseBoolText(text, &b) && WriteRaw(obj, info, &b);
+        }
+        break;
+      case TPropKind::Enumeration:
+      case TPropKind::Set:
+        if (info.Type.sizeOf() == sizeof(int)) {
+          int bits;
+          return ParseEnumText(info, text, &bits) && WriteRaw(obj, info, &bits);
+        }
+        break;
+      default: break;
+    }
+  }
   QVariant value;
   return ParsePropText(info, text, &value) && WriteParsed(obj, info, value);
 }
@@ -425,8 +497,19 @@ bool WriteProp(TPropTarget obj, const TPropInfo& info, const QVariant& value) {
 }
 
 TPropTarget GetHeldProp(TPropTarget obj, const TPropInfo& info) {
-  const QMetaType mt = info.Prop.metaType();
+  const QMetaType mt = info.Declaring ? info.Type : info.Prop.metaType();
   if (!obj || !(mt.flags() & (QMetaType::PointerToQObject | QMetaType::PointerToGadget))) return {};
+  if (info.Declaring && info.Declaring->d.static_metacall) {
+    // The pointer straight from the getter through the declaring class's property call, as
+    // QMetaProperty::read ends in, without a QVariant around it.
+    void* held = nullptr;
+    int status = -1;
+    void* argv[] = {&held, nullptr, &status};
+    info.Declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::ReadProperty,
+                                      info.RelativeIndex, argv);
+    if (mt.flags() & QMetaType::PointerToGadget) return TPropTarget::Gadget(held, mt.metaObject());
+    return TPropTarget(static_cast<QObject*>(held));
+  }
   const QVariant v = ReadProp(obj, info);
   if (v.metaType() != mt) return {};
   void* held = *static_cast<void* const*>(v.constData());

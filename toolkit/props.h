@@ -17,6 +17,13 @@ struct TPropInfo {
   TPropKind Kind = TPropKind::Other;
   // The type as the inspector shows it ("Integer", "TColor", "TPenStyle", "TSolid", ...).
   QString TypeName;
+  // Worked out once with the class's table, for writes that skip Qt's look-ups (a document
+  // read writes a property for nearly every line): the class that declares the property, its
+  // index there, its type and whether it has a setter. Declaring is null where not worked out.
+  const QMetaObject* Declaring = nullptr;
+  int RelativeIndex = -1;
+  QMetaType Type;
+  bool CanWrite = false;
   bool IsValid() const { return Prop.isValid(); }
   bool Writable() const { return Prop.isWritable(); }
 };
