@@ -718,6 +718,7 @@ class TPropTextReader {
   // after this one.
   void ApplyLine(QStringView line, TDocLines& lines) {
     if (line.isEmpty()) return;
+    if (fPass == TPass::Buttons && !MayMatterToButtons(line)) return;
     const qsizetype eq = Find(line, u'=');
     if (eq < 0) return;
     const QStringView key = TrimLow(line.first(eq), u' ');
@@ -751,6 +752,18 @@ class TPropTextReader {
       else
         fObj.fStreamID = value.toString();
     }
+  }
+
+  // Whether the buttons pass must look at a line: a button key ("BtnPoints", "ButtonCount"),
+  // or a line that may open a block ("Data", or "={" anywhere), whose lines the pass steps
+  // over so that none of them is taken for a key. No other character folds to "b" or "d".
+  static bool MayMatterToButtons(QStringView line) {
+    const char16_t* p = line.utf16();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && p[i] <= u' ') ++i;
+    if (i < n && ((p[i] | 0x20) == u'b' || (p[i] | 0x20) == u'd')) return true;
+    return Find(line, u'{', i) >= 0;
   }
 
   // A key of the text against a name, case folded; most keys differ in length already.

@@ -529,6 +529,7 @@ void SetObjectProp(QObject* obj, const TPropInfo& info, TPropTarget value) {
   if (value && ((cls && !value.Inherits(cls)) || value.IsGadget() != gadgetProp))
     throw EToolkitError(QStringLiteral("Invalid class for property %1").arg(info.Name));
   void* ptr = value.Pointer();
+  if (WriteRaw(obj, info, &ptr)) return;
   QVariant v(info.Prop.metaType(), &ptr);
   if (!info.Prop.write(obj, v)) throw EToolkitError(QStringLiteral("Property %1 could not be written").arg(info.Name));
 }
