@@ -459,7 +459,8 @@ namespace {
 // sharing and capacity for each one; this writes them into room made ahead.
 class TDocText {
  public:
-  TDocText(qsizetype expected, QByteArrayView prefix) : fText(std::max<qsizetype>(expected, 64), Qt::Uninitialized) {
+  TDocText(qsizetype expected, QByteArrayView prefix)
+      : fText(std::max<qsizetype>(expected, 64), Qt::Uninitialized), fData(fText.data()), fRoom(fText.size()) {
     AppendAscii(prefix.data(), prefix.size());
   }
   void Append(QStringView s) {
@@ -467,7 +468,7 @@ class TDocText {
     const char16_t* p = s.utf16();
     const qsizetype n = s.size();
     Reserve(n);
-    char* d = fText.data() + fLength;
+    char* d = fData + fLength;
     qsizetype i = 0;
     for (; i < n && p[i] < 0x80; ++i) d[i] = static_cast<char>(p[i]);
     fLength += i;
@@ -476,12 +477,24 @@ class TDocText {
   void AppendAscii(const char* s, qsizetype n) {
     if (n <= 0) return;
     Reserve(n);
-    std::memcpy(fText.data() + fLength, s, size_t(n));
+    char* d = fData + fLength;
+    // Most pieces are a few characters: a call to copy them costs more than the copy.
+    if (n <= 16)
+      for (qsizetype i = 0; i < n; ++i) d[i] = s[i];
+    else
+      std::memcpy(d, s, size_t(n));
     fLength += n;
   }
-  void Append(char c) { AppendAscii(&c, 1); }
+  void Append(char c) {
+    Reserve(1);
+    fData[fLength++] = c;
+  }
   void EndLine() {
-    AppendAscii("\r\n", 2);
+    Reserve(2);
+    char* d = fData + fLength;
+    d[0] = '\r';
+    d[1] = '\n';
+    fLength += 2;
     if (fSink && fLength >= kSinkPiece) Flush();
   }
   QByteArray Take() {
@@ -502,13 +515,19 @@ class TDocText {
  private:
   Q_NEVER_INLINE void AppendEncoded(QStringView s) {
     Reserve(fEncoder.requiredSpace(s.size()));
-    char* end = fEncoder.appendToBuffer(fText.data() + fLength, s);
-    fLength = end - fText.constData();
+    char* end = fEncoder.appendToBuffer(fData + fLength, s);
+    fLength = end - fData;
   }
   void Reserve(qsizetype n) {
-    if (fLength + n > fText.size()) fText.resize(std::max(fText.size() * 2, fLength + n));
+    if (fLength + n <= fRoom) return;
+    fText.resize(std::max(fRoom * 2, fLength + n));
+    fData = fText.data();
+    fRoom = fText.size();
   }
   QByteArray fText;  // its size is the room made; fLength of it is written
+  // Its characters and size, kept at hand: asking the array for them checks its sharing.
+  char* fData;
+  qsizetype fRoom;
   qsizetype fLength = 0;
   QIODevice* fSink = nullptr;
   // Stateless: each piece is encoded on its own, as the whole text would be.
