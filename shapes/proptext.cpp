@@ -1115,15 +1115,10 @@ namespace {
 // copies of one object does not try every taken number again for each copy.
 class TNameIndex {
  public:
-  explicit TNameIndex(QObject* owner) : fOwner(owner) {}
 
+  // Names an object that has no name yet.
   void Name(TDrawObject* obj, QStringView wanted) {
-    // Looked up in place; the object gets a string of its own only for the name it keeps.
-    const QString probe = QString::fromRawData(wanted.data(), wanted.size());
-    if (!Taken(probe) && TComponent::IsValidIdent(probe)) {
-      obj->SetCheckedName(wanted.toString());
-      return;
-    }
+    if (!wanted.isEmpty() && obj->SetNameIfFree(wanted.toString())) return;
     TNext& next = fNext[obj->metaObject()];
     if (next.Base.isEmpty()) next.Base = QString::fromLatin1(obj->metaObject()->className()).mid(1);
     next.Number = std::max(next.Number, 1);
@@ -1138,12 +1133,12 @@ class TNameIndex {
       QString name;
       if (onStack) {
         std::copy_n(digits, length, buffer + stem);
-        name = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), stem + length);
+        name = QString(reinterpret_cast<const QChar*>(buffer), stem + length);
       } else {
         name = next.Base + QLatin1String(digits, length);
       }
-      if (!Taken(name)) {
-        obj->SetCheckedName(onStack ? QString(name.constData(), name.size()) : name);
+      if (obj->SetNameIfFree(name)) {
+        ++next.Number;  // taken now: the next search starts after it
         return;
       }
     }
@@ -1156,15 +1151,12 @@ class TNameIndex {
   }
 
  private:
-  bool Taken(const QString& name) const { return name.isEmpty() || TComponent::NameTaken(fOwner, name); }
-
   // Per class: the stem of its names (the class name without its first letter) and where the
   // search for a free number resumes.
   struct TNext {
     QString Base;
     int Number = 0;
   };
-  QObject* fOwner;
   QHash<const QMetaObject*, TNext> fNext;
 };
 
@@ -1230,7 +1222,7 @@ void LoadObjects(TDocLines& lines, QObject* Owner, TControlHost* Parent,
   QString headerText;
 
   try {
-    TNameIndex names(Owner);
+    TNameIndex names;
     while (!lines.AtEnd() && !lines.AtSectionStart()) lines.Next();
     while (!lines.AtEnd()) {
       const QStringView header = lines.Current();

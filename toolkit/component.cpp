@@ -106,12 +106,23 @@ void TComponent::SetName(const QString& name) {
   IndexName(fIndexedOwner, name, +1);
 }
 
-void TComponent::SetCheckedName(const QString& name) {
-  Q_ASSERT(IsValidIdent(name) && !NameTaken(parent(), name, this));
-  if (name == fName) return;
-  IndexName(fIndexedOwner, fName, -1);
+bool TComponent::SetNameIfFree(const QString& name) {
+  if (!fName.isEmpty()) {
+    if (NameTaken(parent(), name, this) || !IsValidIdent(name)) return false;
+    SetName(name);
+    return true;
+  }
+  if (!IsValidIdent(name)) return false;
+  if (!fIndexedOwner) {
+    fName = name;
+    return true;
+  }
+  // Looked up once: a free name is counted in the same step, a taken one stays as it was.
+  int& count = NameIndex()[fIndexedOwner][TNameKey{name}];
+  if (count > 0) return false;
+  count = 1;
   fName = name;
-  IndexName(fIndexedOwner, name, +1);
+  return true;
 }
 
 void TComponent::ChangeOwner(QObject* owner) {

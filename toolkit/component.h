@@ -32,9 +32,11 @@ class TComponent : public QObject {
   QString Name() const { return fName; }
   // Valid identifier, unique among the owner's components regardless of case; otherwise EToolkitError.
   void SetName(const QString& name);
-  // The same for a name its caller has checked already (a valid identifier that no other
-  // component of the owner bears): a document read names thousands of objects so.
-  void SetCheckedName(const QString& name);
+  // For a component without a name yet: takes the name when it is a valid identifier that no
+  // other component of the owner bears, else leaves the component unnamed and returns false.
+  // One look-up of the owner's names where a check and a SetName take three: a document
+  // read names thousands of objects so.
+  bool SetNameIfFree(const QString& name);
   // Hands the component to another owner, keeping its name (EToolkitError when the new owner
   // already has a component of that name). Objects read aside are adopted this way.
   void ChangeOwner(QObject* owner);
