@@ -115,14 +115,6 @@ class TDocLines {
   virtual void Next() = 0;
   // The current line's number, from 1.
   virtual qint64 LineNumber() const = 0;
-  // Where the cursor stands, to come back to it.
-  struct TPos {
-    qsizetype At;
-    qint64 Line;
-    qsizetype Window = 0;  // which part of the text At counts in, where the text is decoded in parts
-  };
-  virtual TPos Pos() const = 0;
-  virtual void SetPos(TPos pos) = 0;
   bool AtSectionStart() const { return !AtEnd() && Current().startsWith(u'['); }
   bool InSection() const { return !AtEnd() && !Current().startsWith(u'['); }
 };
@@ -134,8 +126,6 @@ class TListLines final : public TDocLines {
   QStringView Current() const override { return fLines.at(fIndex); }
   void Next() override { ++fIndex; }
   qint64 LineNumber() const override { return fIndex + 1; }
-  TPos Pos() const override { return {fIndex, fIndex + 1}; }
-  void SetPos(TPos pos) override { fIndex = pos.At; }
 
  private:
   const QStringList& fLines;
@@ -150,8 +140,8 @@ class TViewLines final : public TDocLines {
   QStringView Current() const override { return fLines[fIndex]; }
   void Next() override { ++fIndex; }
   qint64 LineNumber() const override { return fFirst + qint64(fIndex); }
-  TPos Pos() const override { return {qsizetype(fIndex), LineNumber()}; }
-  void SetPos(TPos pos) override { fIndex = size_t(pos.At); }
+  // Back to the first line.
+  void Restart() { fIndex = 0; }
 
  private:
   const std::vector<QStringView>& fLines;
@@ -172,12 +162,6 @@ class TTextLines final : public TDocLines {
     Find();
   }
   qint64 LineNumber() const override { return fLine; }
-  TPos Pos() const override { return {fStart, fLine}; }
-  void SetPos(TPos pos) override {
-    fStart = pos.At;
-    fLine = pos.Line;
-    Find();
-  }
 
  private:
   // Where the line that starts at fStart ends. A plain loop: lines are short (a key and a
@@ -210,9 +194,8 @@ class TTextLines final : public TDocLines {
 // The lines of a document's bytes (UTF-8 or Windows-1252), decoded a window at a time into a
 // buffer that is reused: the whole text never exists beside the bytes, which take half its
 // memory. A window holds whole sections (it ends where a line starts with "[", or at the end),
-// so the positions within a section that the reader returns to are all in one window. The
-// window before stays decoded too, so a line taken just before the cursor moved into a new
-// window can still be read.
+// and the window before stays decoded too: the lines of a section, taken as the cursor passes
+// them, can still be read once the cursor has moved into the next window.
 class TEncodedLines final : public TDocLines {
  public:
   // Lines of bytes held whole.
@@ -235,16 +218,6 @@ class TEncodedLines final : public TDocLines {
       Window(fWin[fCurrent].To, fLines.LineNumber());
   }
   qint64 LineNumber() const override { return fLines.LineNumber(); }
-  TPos Pos() const override {
-    TPos pos = fLines.Pos();
-    pos.Window = fWin[fCurrent].From;
-    return pos;
-  }
-  void SetPos(TPos pos) override {
-    // Back to the end of the window before: the cursor passed its last line.
-    if (pos.Window != fWin[fCurrent].From) Use(fCurrent ^ 1);
-    fLines.SetPos(pos);
-  }
 
  private:
   // How many bytes a window decodes at least (unless the bytes end first).
@@ -264,13 +237,9 @@ class TEncodedLines final : public TDocLines {
   }
 
   // Makes the window that starts at byte from (a line start) the current one, decoding it into
-  // the buffer not in use unless that buffer holds it already.
+  // the buffer not in use.
   void Window(qsizetype from, qint64 firstLine) {
     const int other = fCurrent ^ 1;
-    if (fWin[other].From == from && fWin[other].To > from) {
-      Use(other);
-      return;
-    }
     if (fFile) {
       // Bytes before the window are decoded already (the window before stays decoded): let
       // them go once they fill a read.
@@ -702,7 +671,7 @@ class TPropTextReader {
     // of the text, or a button list after them would leave buttons the next read derives anew.
     for (TPass pass : {TPass::Buttons, TPass::Rest}) {
       fPass = pass;
-      section.SetPos({0, firstLine});
+      section.Restart();
       while (section.InSection()) {
         const QStringView line = section.Current();
         section.Next();

@@ -391,13 +391,17 @@ bool ParsePropText(const TPropInfo& info, QStringView text, QVariant* value) {
 // A value of the property's own type (or, for our enumerations, all held in an int, their bits)
 // written through the declaring class's static property call, which is what QMetaProperty::write
 // ends in once it has converted the value: its checks and conversions cost several times the
-// setter on every line read. False when the property has no setter or was not worked out.
+// setter on every line read. False when the property has no setter.
 bool WriteRaw(TPropTarget obj, const TPropInfo& info, void* value) {
-  if (!obj || !info.Declaring || !info.CanWrite || !info.Declaring->d.static_metacall) return false;
+  // Worked out with the class table, or asked of the property where the info was made by hand.
+  const bool known = info.Declaring != nullptr;
+  const QMetaObject* declaring = known ? info.Declaring : info.Prop.enclosingMetaObject();
+  if (!obj || !(known ? info.CanWrite : info.Prop.isWritable()) || !declaring || !declaring->d.static_metacall)
+    return false;
   int status = -1, flags = 0;
   void* argv[] = {value, nullptr, &status, &flags};
-  info.Declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
-                                    info.RelativeIndex, argv);
+  declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
+                               known ? info.RelativeIndex : info.Prop.relativePropertyIndex(), argv);
   return true;
 }
 
@@ -425,20 +429,9 @@ bool WriteParsed(TPropTarget obj, const TPropInfo& info, const QVariant& value) 
   const QMetaType type = info.Declaring ? info.Type : info.Prop.metaType();
   const bool enumeration = info.Kind == TPropKind::Enumeration || info.Kind == TPropKind::Set;
   // A value of the property's own type (or, for our enumerations, all held in an int, their
-  // bits) goes straight to the class's property call, as QMetaProperty::write hands it on once
-  // converted: its checks and conversions cost several times the setter on every line read.
-  if (value.metaType() == type || (enumeration && type.sizeOf() == sizeof(int) && value.metaType().id() == QMetaType::Int)) {
-    if (!obj || !(info.Declaring ? info.CanWrite : info.Prop.isWritable())) return false;
-    int status = -1, flags = 0;
-    void* argv[] = {const_cast<void*>(value.constData()), nullptr, &status, &flags};
-    // What QMetaProperty::write ends in, for an object as for a gadget: the declaring class's
-    // static property call, without the walk down every class's own property call.
-    const QMetaObject* declaring = info.Declaring ? info.Declaring : info.Prop.enclosingMetaObject();
-    if (!declaring || !declaring->d.static_metacall) return false;
-    declaring->d.static_metacall(static_cast<QObject*>(obj.Pointer()), QMetaObject::WriteProperty,
-                                 info.Declaring ? info.RelativeIndex : info.Prop.relativePropertyIndex(), argv);
-    return true;
-  }
+  // bits) goes straight to the class's property call.
+  if (value.metaType() == type || (enumeration && type.sizeOf() == sizeof(int) && value.metaType().id() == QMetaType::Int))
+    return WriteRaw(obj, info, const_cast<void*>(value.constData()));
   if (enumeration) {
     QVariant typed(info.Prop.metaType());
     QVariant iv = value;
