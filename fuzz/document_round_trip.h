@@ -115,13 +115,26 @@ inline bool SameText(const QStringList& lines, QStringView text) {
   return at == text.size();
 }
 
+// A line with every code unit outside printable ASCII as \uXXXX: two lines that differ only in
+// a surrogate or a control character print the same through the locale's encoding.
+inline QByteArray Escaped(const QString& line) {
+  QByteArray out;
+  for (const QChar c : line) {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'\\')
+      out += char(c.unicode());
+    else
+      out += QByteArray("\\u") + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+  }
+  return out;
+}
+
 [[noreturn]] inline void ReportDrift(const QStringList& first, const QStringList& second) {
   const qsizetype n = std::min(first.size(), second.size());
   qsizetype i = 0;
   while (i < n && first.at(i) == second.at(i)) ++i;
   std::fprintf(stderr, "The second write differs from the first at line %lld:\n  first:  %s\n  second: %s\n",
-               static_cast<long long>(i + 1), i < first.size() ? qPrintable(first.at(i)) : "(end)",
-               i < second.size() ? qPrintable(second.at(i)) : "(end)");
+               static_cast<long long>(i + 1), i < first.size() ? Escaped(first.at(i)).constData() : "(end)",
+               i < second.size() ? Escaped(second.at(i)).constData() : "(end)");
   std::fprintf(stderr, "--- first write ---\n%s\n--- second write ---\n%s\n", qPrintable(first.join(u'\n')),
                qPrintable(second.join(u'\n')));
   std::abort();

@@ -85,6 +85,7 @@ class TDocumentDecoder {
       const Mark* m = FindMark(bytes);
       if (m) {
         fDecoder = QStringDecoder(m->encoding, QStringConverter::Flag::ConvertInitialBom);
+        fUtf16 = m->encoding != QStringConverter::Utf8;
         bytes = bytes.sliced(m->bom.size());
       }
     }
@@ -99,6 +100,7 @@ class TDocumentDecoder {
     fText.truncate(end - fText.constData());
   }
   QString Take() {
+    if (fUtf16) ReplaceLoneSurrogates();
     fText.squeeze();
     return std::move(fText);
   }
@@ -120,7 +122,27 @@ class TDocumentDecoder {
     return nullptr;
   }
 
+  // UTF-16 carries a surrogate without its partner through unchanged, and no UTF-8 file can
+  // hold one: the text would read differently after its first save. It becomes the
+  // replacement character, as UTF-8 decoding gives for a broken sequence.
+  void ReplaceLoneSurrogates() {
+    const qsizetype n = fText.size();
+    const QChar* text = fText.constData();
+    qsizetype i = 0;
+    while (i < n && !text[i].isSurrogate()) ++i;
+    if (i == n) return;
+    QChar* data = fText.data();
+    for (; i < n; ++i) {
+      if (!data[i].isSurrogate()) continue;
+      if (data[i].isHighSurrogate() && i + 1 < n && data[i + 1].isLowSurrogate())
+        ++i;
+      else
+        data[i] = QChar::ReplacementCharacter;
+    }
+  }
+
   bool fStarted = false;
+  bool fUtf16 = false;
   QStringDecoder fDecoder;
   QString fText;
 };

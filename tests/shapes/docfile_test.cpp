@@ -95,6 +95,10 @@ TEST(DocFileTest, ReadDocumentLinesDecodesAndSplits) {
       {"second mark is text", "\xEF\xBB\xBF\xEF\xBB\xBFx", {QString(QChar(0xFEFF)) + "x"}},
       {"UTF-16 LE mark", Bytes("\xFF\xFE\xA9\x03x\0\r\0\n\0y\0"), {QString::fromUtf16(u"\u03A9x"), "y"}},
       {"UTF-16 BE mark", Bytes("\xFE\xFF\x03\xA9\0x\0\r\0y\0\n"), {QString::fromUtf16(u"\u03A9x"), "y"}},
+      // A UTF-8 file cannot hold half a pair, so a save would change the text.
+      {"UTF-16 pair kept, lone halves replaced",
+       Bytes("\xFF\xFE\x3D\xD8\x00\xDEx\0\x3D\xD8y\0\x00\xDE\x00\xDE\x3D\xD8"),
+       {QString::fromUtf16(u"\U0001F600x\uFFFDy\uFFFD\uFFFD\uFFFD")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
