@@ -140,6 +140,25 @@ inline QByteArray Escaped(const QString& line) {
   std::abort();
 }
 
+// A document's lines as views of its text, split as the reader splits them: no string per line.
+using TLines = std::vector<QStringView>;
+
+inline TLines LinesOf(QStringView text) {
+  TLines lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n') continue;
+    lines.push_back(text.sliced(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.sliced(start));
+  return lines;
+}
+
+inline TLines LinesOf(const QStringList& list) { return TLines(list.cbegin(), list.cend()); }
+
 // One section of a document as the reader meets it.
 struct TSection {
   qsizetype Line = 0;  // its header's index
@@ -148,22 +167,22 @@ struct TSection {
   // That class keeps the data a data block holds (the others skip the block).
   bool KeepsData = false;
   // The lines of each of its data blocks, header line and closing line left out.
-  std::vector<QStringList> DataBlocks;
+  std::vector<TLines> DataBlocks;
 };
 
 // The sections of a document's lines, found by the reader's rules: a section starts at each
 // line that begins with "[", and a data block is the lines of at least 4 characters after a
 // "Data" key. Only the blocks of classes that keep data are collected: no such class has a
 // block of text lines in which a "Data" key would be text.
-inline std::vector<TSection> Sections(const QStringList& lines) {
+inline std::vector<TSection> Sections(const TLines& lines) {
   std::vector<TSection> out;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString& line = lines.at(i);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const QStringView line = lines[i];
     if (line.startsWith(u'[')) {
       TSection section;
-      section.Line = i;
+      section.Line = qsizetype(i);
       const qsizetype colon = line.indexOf(u':');
-      const TRegisteredClass* cls = colon < 0 ? nullptr : FindRegisteredClass(line.mid(1, colon - 1));
+      const TRegisteredClass* cls = colon < 0 ? nullptr : FindRegisteredClass(line.sliced(1, colon - 1));
       section.MakesObject =
           cls && cls->Meta && cls->Create && cls->Meta->inherits(&TDrawObject::staticMetaObject);
       section.KeepsData = section.MakesObject && cls->Meta->inherits(&TPic::staticMetaObject);
@@ -174,44 +193,47 @@ inline std::vector<TSection> Sections(const QStringList& lines) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) continue;
     // The key as the reader takes it: without spaces and control characters at either end.
-    QStringView key = QStringView(line).first(eq);
+    QStringView key = line.first(eq);
     while (!key.isEmpty() && key.front().unicode() <= u' ') key = key.sliced(1);
     while (!key.isEmpty() && key.back().unicode() <= u' ') key.chop(1);
     if (key.compare(QLatin1String("Data"), Qt::CaseInsensitive) != 0) continue;
-    QStringList block;
-    while (i + 1 < lines.size() && lines.at(i + 1).size() >= 4 && !lines.at(i + 1).startsWith(u'['))
-      block << lines.at(++i);
-    out.back().DataBlocks.push_back(block);
+    TLines block;
+    while (i + 1 < lines.size() && lines[i + 1].size() >= 4 && !lines[i + 1].startsWith(u'['))
+      block.push_back(lines[++i]);
+    out.back().DataBlocks.push_back(std::move(block));
   }
   return out;
 }
 
 // Whether a data block's lines are those the writer gives for the bytes they hold.
-inline bool AsWritten(const QStringList& block) {
+inline bool AsWritten(const TLines& block) {
   QByteArray packed;
-  for (const QString& line : block) {
+  for (const QStringView line : block) {
     const QByteArray bytes = HexLineToBytes(line);
     if (bytes.isEmpty()) return false;
     packed += bytes;
   }
   QByteArray raw;
-  return !packed.isEmpty() && InflateDataBlock(packed, &raw) && EncodeDataBlock(raw) == block;
+  if (packed.isEmpty() || !InflateDataBlock(packed, &raw)) return false;
+  const QStringList encoded = EncodeDataBlock(raw);
+  return std::equal(encoded.cbegin(), encoded.cend(), block.cbegin(), block.cend(),
+                    [](const QString& a, QStringView b) { return a == b; });
 }
 
-[[noreturn]] inline void ReportLoss(const char* what, const QStringList& input, const QStringList& written) {
+[[noreturn]] inline void ReportLoss(const char* what, QStringView input, const QStringList& written) {
   std::fprintf(stderr, "Reading and writing lost %s.\n--- input ---\n%s\n--- written ---\n%s\n", what,
-               qPrintable(input.join(u'\n')), qPrintable(written.join(u'\n')));
+               qPrintable(input.toString()), qPrintable(written.join(u'\n')));
   std::abort();
 }
 
 // What a document the writer could have written holds must be written again after a read: as
-// many objects as its sections make, and each data block written as the writer writes it,
-// unchanged, in the object read from that section.
-inline void CheckKept(const QStringList& input, const QStringList& written) {
+// many objects as its sections make, and each data block as the writer writes it is written
+// again, unchanged, in the object read from that section.
+inline void CheckKept(QStringView input, const QStringList& written) {
   std::vector<TSection> read;
-  for (const TSection& s : Sections(input))
-    if (s.MakesObject) read.push_back(s);
-  const std::vector<TSection> wrote = Sections(written);
+  for (TSection& s : Sections(LinesOf(input)))
+    if (s.MakesObject) read.push_back(std::move(s));
+  const std::vector<TSection> wrote = Sections(LinesOf(written));
   if (read.size() != wrote.size()) ReportLoss("objects", input, written);
   for (size_t i = 0; i < read.size(); ++i) {
     // A second block replaces the first, and a block the writer did not write may stand for
@@ -228,7 +250,7 @@ inline void Check(QByteArrayView data) {
   const QString text = DecodeDocumentText(data);
   bool refused = false;
   const QStringList first = FirstPass(text, &refused);
-  if (!refused) CheckKept(SplitDocumentLines(text), first);
+  if (!refused) CheckKept(text, first);
   // What the program writes it must read again, and writing that must give the same text:
   // through the other reader and the other writer, which must agree with the first two.
   const QString second = SecondPass(first);

@@ -12,7 +12,9 @@
 #   memory              AddressSanitizer and all of UndefinedBehaviorSanitizer, at under half the
 #                       speed. With --replay DIR it runs every input of DIR (the fast
 #                       build's work corpus, say) and of the seed corpus once, and stops: what the
-#                       fast build found is checked for memory errors too.
+#                       fast build found is checked for memory errors too. This build checks
+#                       rather than finds: it counts edges but does not trace comparisons (the
+#                       fast build's guide to new inputs, a fifth of the memory build's time).
 #
 # Usage: fuzz/run_fuzz.sh [--mode fast|memory] [--build-dir DIR] [--seconds N] [--replay DIR]
 #                         [-- extra libFuzzer options]
@@ -48,6 +50,7 @@ case "$MODE" in
   memory)
     BUILD=${BUILD:-$ROOT/build-fuzz}
     SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    COVERAGE="-fno-sanitize-coverage=trace-cmp"
     ;;
   *) echo "run_fuzz.sh: --mode is fast or memory, not $MODE" >&2; exit 2 ;;
 esac
@@ -61,7 +64,7 @@ if command -v ccache >/dev/null; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="$CXX" "${LAUNCHER[@]}" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$ROOT/fuzz/coverage_ignore.txt $SAN -fno-omit-frame-pointer" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link ${COVERAGE:-} -fsanitize-coverage-ignorelist=$ROOT/fuzz/coverage_ignore.txt $SAN -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$SAN" \
   -DVELLUMO_FUZZ=ON -DVELLUMO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target document_fuzzer -j2
@@ -74,9 +77,10 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Qt keeps font and glyph caches for the process's life; they are not leaks of the reader.
 # Recording where every block was allocated costs a tenth of each run; a finding is replayed
 # with the stacks (ASAN_OPTIONS=detect_leaks=0 build-fuzz/document_fuzzer crash-...).
-# Freed blocks wait through 16 MB of later frees before reuse: several runs' worth, so a use
-# after free within a run is still caught, with fewer fresh pages than the default 256 MB.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0:quarantine_size_mb=16}
+# Freed blocks wait through 2 MB of later frees before reuse: about eight runs' worth (a run
+# frees some 250 KB), so a use after free within a run is still caught, and the blocks handed
+# out are still in the processor's cache (the default 256 MB made every one a fresh page).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0:quarantine_size_mb=2}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 # Options of both builds:
@@ -93,7 +97,11 @@ if [ -n "$REPLAY" ]; then
 fi
 cd "$BUILD"
 if [ -n "$REPLAY" ]; then
-  exec ./document_fuzzer "${COMMON[@]}" -runs=0 "$@" "$REPLAY" "$ROOT/fuzz/corpus"
+  # Inputs named one by one are each run once, without the coverage bookkeeping of a corpus
+  # (a sixth of the time): nothing new is kept in a replay. A crash names its input.
+  find "$REPLAY" "$ROOT/fuzz/corpus" -maxdepth 1 -type f -print0 | sort -z |
+    xargs -0 -r ./document_fuzzer "${COMMON[@]}" "$@"
+  exit
 fi
 WORK="$BUILD/document_corpus"
 mkdir -p "$WORK"

@@ -530,7 +530,10 @@ void TDrawObject::AddPropString(const QString& Key, QStringView Value) {
 
 void TDrawObject::AddPropAscii(const QString& Key, const char* Value, qsizetype Length) {
   if (!tDocumentText) {
-    AddPropString(Key, QString::fromLatin1(Value, Length));
+    QString line;
+    line.reserve(Key.size() + 1 + Length);
+    line.append(Key).append(QLatin1Char('=')).append(QLatin1StringView(Value, Length));
+    fPropStrings.append(std::move(line));
     return;
   }
   tDocumentText->Append(Key);

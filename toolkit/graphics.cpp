@@ -51,15 +51,17 @@ void TBrush::Assign(const TBrush* o) {
   fStyle = o->fStyle;
 }
 
-void TFont::Changed() {
-  fCache.reset();
+void TFont::Changed(bool face) {
+  if (face) fCache.reset();
   if (OwnerChanged) OwnerChanged();
 }
-void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(); } }
-void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(); } }
+// Neither the character set, the colour nor the angle is part of the Qt font: a canvas that draws the
+// labels of many objects in one face but other colours keeps the font it made.
+void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(false); } }
+void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(false); } }
 void TFont::SetHeight(int h) { if (fHeight != h) { fHeight = h; Changed(); } }
 void TFont::SetName(const QString& n) { if (fName != n) { fName = n; Changed(); } }
-void TFont::SetOrientation(int o) { if (fOrientation != o) { fOrientation = o; Changed(); } }
+void TFont::SetOrientation(int o) { if (fOrientation != o) { fOrientation = o; Changed(false); } }
 int TFont::Size() const { return -MulDiv(fHeight, 72, PixelsPerInch); }
 void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
 void TFont::SetStyle(TFontStyles s) { if (fStyle != s) { fStyle = s; Changed(); } }
@@ -69,9 +71,10 @@ bool TFont::SameAs(const TFont* o) const {
 }
 void TFont::Assign(const TFont* o) {
   if (!o || o == this || SameAs(o)) return;
+  const bool face = fHeight != o->fHeight || fName != o->fName || fStyle != o->fStyle;
   fCharset = o->fCharset; fColor = o->fColor; fHeight = o->fHeight; fName = o->fName;
   fOrientation = o->fOrientation; fStyle = o->fStyle;
-  Changed();
+  Changed(face);
 }
 const QFont& TFont::ToQFont() const {
   if (!fCache) {

@@ -113,7 +113,9 @@ class TFont {
   TCallback<void()> OwnerChanged;
 
  private:
-  void Changed();
+  // face: what the Qt font is made of changed (name, height, style), not only the colour,
+  // character set or angle.
+  void Changed(bool face = true);
   int fCharset = 1;
   TColor fColor = clWindowText;
   int fHeight = -11;

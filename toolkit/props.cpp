@@ -1,6 +1,7 @@
 #include "props.h"
 
 #include <QMetaEnum>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -174,10 +175,17 @@ namespace {
 // The answers of recent look-ups by class and name as spelt. A reader asks for the same few
 // names of the same few classes line after line; an exact match of the spelling skips the
 // folding and hashing of the name, which cost most of a look-up.
+constexpr qsizetype kMaxRecentName = 64;
+// The name is kept in place: a look-up that misses must not allocate.
 struct TRecentLookup {
   const QMetaObject* Class = nullptr;
-  QString Name;
+  qsizetype Size = 0;
+  char16_t Name[kMaxRecentName];
   const TPropInfo* Info = nullptr;
+  bool Is(const QMetaObject* mo, QStringView name) const {
+    return Class == mo && Size == name.size() &&
+           std::memcmp(Name, name.utf16(), size_t(Size) * sizeof(char16_t)) == 0;
+  }
 };
 TRecentLookup& RecentLookup(const QMetaObject* mo, QStringView name) {
   thread_local TRecentLookup recent[256];
@@ -189,7 +197,6 @@ TRecentLookup& RecentLookup(const QMetaObject* mo, QStringView name) {
   return recent[h % 256];
 }
 const TPropInfo* FindPropUncached(const QMetaObject* mo, QStringView name);
-constexpr qsizetype kMaxRecentName = 64;
 }  // namespace
 
 const TPropInfo* FindProp(TPropTarget obj, QStringView name) {
@@ -198,10 +205,11 @@ const TPropInfo* FindProp(TPropTarget obj, QStringView name) {
   // Long names (no published one is) are not kept: hostile text could pin much memory here.
   if (name.size() > kMaxRecentName) return FindPropUncached(mo, name);
   TRecentLookup& recent = RecentLookup(mo, name);
-  if (recent.Class == mo && recent.Name == name) return recent.Info;
+  if (recent.Is(mo, name)) return recent.Info;
   const TPropInfo* info = FindPropUncached(mo, name);
   recent.Class = mo;
-  recent.Name = name.toString();
+  recent.Size = name.size();
+  std::memcpy(recent.Name, name.utf16(), size_t(name.size()) * sizeof(char16_t));
   recent.Info = info;
   return info;
 }
