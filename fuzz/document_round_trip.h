@@ -140,22 +140,10 @@ inline QByteArray Escaped(const QString& line) {
   std::abort();
 }
 
-// A document's lines as views of its text, split as the reader splits them: no string per line.
+// A document's lines as views of its text or list.
 using TLines = std::vector<QStringView>;
 
-inline TLines LinesOf(QStringView text) {
-  TLines lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c != u'\r' && c != u'\n') continue;
-    lines.push_back(text.sliced(start, i - start));
-    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.sliced(start));
-  return lines;
-}
+inline TLines LinesOf(QStringView text) { return DocumentLineViews(text); }
 
 inline TLines LinesOf(const QStringList& list) { return TLines(list.cbegin(), list.cend()); }
 

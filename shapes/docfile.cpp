@@ -155,17 +155,31 @@ QString DecodeDocumentText(QByteArrayView bytes) {
   return decoder.Take();
 }
 
-QStringList SplitDocumentLines(QStringView text) {
-  QStringList lines;
+namespace {
+// Calls line(view) for every line of text: CR, LF and CR LF each end one.
+template <class Line>
+void ForEachDocumentLine(QStringView text, Line line) {
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     if (c != u'\r' && c != u'\n') continue;
-    lines.append(text.sliced(start, i - start).toString());
+    line(text.sliced(start, i - start));
     if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines.append(text.sliced(start).toString());
+  if (start < text.size()) line(text.sliced(start));
+}
+}  // namespace
+
+QStringList SplitDocumentLines(QStringView text) {
+  QStringList lines;
+  ForEachDocumentLine(text, [&lines](QStringView line) { lines.append(line.toString()); });
+  return lines;
+}
+
+std::vector<QStringView> DocumentLineViews(QStringView text) {
+  std::vector<QStringView> lines;
+  ForEachDocumentLine(text, [&lines](QStringView line) { lines.push_back(line); });
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -26,6 +27,8 @@ QStringList ReadDocumentLines(const QByteArray& bytes);
 // The two steps of ReadDocumentLines: the bytes as text, and the text as lines.
 QString DecodeDocumentText(QByteArrayView bytes);
 QStringList SplitDocumentLines(QStringView text);
+// The lines of text as views into it, split as SplitDocumentLines splits: no string per line.
+std::vector<QStringView> DocumentLineViews(QStringView text);
 
 // Reads a document file as text (decoded as ReadDocumentLines does) in one pass. Only
 // regular files are read, and they are opened without blocking, so a FIFO, socket or

@@ -55,8 +55,8 @@ void TFont::Changed(bool face) {
   if (face) fCache.reset();
   if (OwnerChanged) OwnerChanged();
 }
-// Neither the character set, the colour nor the angle is part of the Qt font: a canvas that draws the
-// labels of many objects in one face but other colours keeps the font it made.
+// Neither the character set, the colour nor the angle is part of the Qt font: a canvas that
+// draws the labels of many objects in one face but other colours keeps the font it made.
 void TFont::SetCharset(int c) { c &= 0xFF; if (fCharset != c) { fCharset = c; Changed(false); } }
 void TFont::SetColor(TColor c) { if (fColor != c) { fColor = c; Changed(false); } }
 void TFont::SetHeight(int h) { if (fHeight != h) { fHeight = h; Changed(); } }
