@@ -1087,7 +1087,6 @@ namespace {
 // copies of one object does not try every taken number again for each copy.
 class TNameIndex {
  public:
-
   // Names an object that has no name yet.
   void Name(TDrawObject* obj, QStringView wanted) {
     if (!wanted.isEmpty() && obj->SetNameIfFree(wanted.toString())) return;

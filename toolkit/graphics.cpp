@@ -1011,4 +1011,3 @@ void TPictureCache::Trim() {
   while (fUsed > fBudget && fEntries.size() - drop > 1) fUsed -= fEntries[drop++].Image.sizeInBytes();
   fEntries.erase(fEntries.begin(), fEntries.begin() + static_cast<std::ptrdiff_t>(drop));
 }
-

@@ -134,8 +134,6 @@ void ForgetTextWidths();
 // The widest pen for which a straight round-capped segment is filled as its body and two dots.
 inline constexpr int kMaxDotSegmentWidth = 6;
 
-// A canvas either borrows a painter (while a control paints) or paints on a device
-// of its own (a bitmap), beginning the painter only when something is drawn.
 // A paint engine that writes text as text (a vector format) rather than as glyphs. QPainter
 // shapes every string into glyphs before an engine sees it, which such an engine does not
 // need: the canvas hands it a run of text that QPainter would pass as one piece, with the
@@ -148,6 +146,8 @@ class TTextRunEngine {
                            const QBrush& brush, const QTransform& transform) = 0;
 };
 
+// A canvas either borrows a painter (while a control paints) or paints on a device
+// of its own (a bitmap), beginning the painter only when something is drawn.
 class TCanvas {
  public:
   TCanvas();
